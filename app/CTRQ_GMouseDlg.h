@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/CoreShutdown.h"
 #include "app/WindowHooks.h"
 #include "base/FileResult.h"
 #include "driver/DriverChange.h"
@@ -60,7 +61,8 @@ class CTRQ_GMouseDlg : public QWidget {
     // The start-up sequence: workers, settings, title, skin layouts, fonts, shape, menus,
     // the mouse, apply, tray icon. True when the window is to be shown; false when the
     // program is to end (a missing layout file or mask, or no mouse: the user was told and
-    // ExitDriver has run).
+    // ExitDriver has run). A stop request (StopRequest) or ExitDriver during the start-up
+    // ends it at its next step, with ExitDriver run once; see StoppedInStartUp.
     bool OnInitDialog();
     // The same with the skin's preparation already under way (started by the caller as
     // early as it can, for the page shown first: Main).
@@ -88,6 +90,8 @@ class CTRQ_GMouseDlg : public QWidget {
     const skin::SkinLayouts& Layouts() const { return layouts_; }
     bool LeftButtonHeld() const { return leftButtonHeld_; }
     bool Ended() const { return ended_; }
+    // The start-up ended because a stop was requested, not because it failed.
+    bool StoppedInStartUp() const { return stoppedInStartUp_; }
     bool PreviewRunning() const { return preview_.Running(); }
     const QRegion& WindowRegion() const { return windowRegion_; }
     TrayIcon& Tray() { return *tray_; }
@@ -115,6 +119,8 @@ class CTRQ_GMouseDlg : public QWidget {
     void WarmUpTexts();
     void Repaint(skin::HoverRepaint what);
 
+    // Between start-up steps: true (with ExitDriver run) when the start-up must end here.
+    bool StopStartUp();
     bool LoadLayouts(std::uint8_t language);
     // Shapes the window from its mask's region; a missing mask ends the program.
     bool ShapeMainWindow(const std::optional<skinui::MaskShape>& shape);
@@ -166,7 +172,9 @@ class CTRQ_GMouseDlg : public QWidget {
     skinui::LedPreviewAnimation preview_;
 
     std::unique_ptr<TrayIcon> tray_;
+    CoreShutdown coreShutdown_;
     bool ended_ = false;
+    bool stoppedInStartUp_ = false;
 };
 
 }  // namespace trq::app
