@@ -7,6 +7,7 @@
 
 #include "app/AppOptions.h"
 #include "app/CTRQ_GMouseApp.h"
+#include "app/DisplayOpenGuard.h"
 #include "app/StopRequest.h"
 #include "platform/TerminationSignals.h"
 
@@ -30,7 +31,11 @@ int main(int argc, char** argv) {
     // Ending the session or a kill then ends the program like Exit Driver.
     auto termination = trq::platform::CatchTerminationSignals(
         [](int) { trq::app::CTRQ_GMouseApp::RequestExit(); });
-    auto application = std::make_unique<QApplication>(argc, argv);
+    std::unique_ptr<QApplication> application;
+    {
+        trq::app::DisplayOpenGuard noDisplayEndsClearly;
+        application = std::make_unique<QApplication>(argc, argv);
+    }
     QApplication::setApplicationName(QStringLiteral("trq-gmouse"));
     trq::app::StopRequest::SetApplicationExists(true);
     trq::app::CTRQ_GMouseApp app;
