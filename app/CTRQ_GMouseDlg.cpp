@@ -141,12 +141,18 @@ bool CTRQ_GMouseDlg::LoadLayouts(std::uint8_t language) {
     return true;
 }
 
-bool CTRQ_GMouseDlg::ShapeMainWindow(const std::optional<skinui::MaskShape>& shape) {
-    const QString skinFolder = QString::fromStdString(session_.Paths().SkinFolder().string());
+bool CTRQ_GMouseDlg::ShapeMainWindow(const skinui::MaskLoad& mask) {
+    const std::optional<skinui::MaskShape>& shape = mask.shape;
     if (!shape || shape->size.isEmpty()) {
         // Without the mask the window has neither size nor shape.
-        notifier_.ShowMessage(std::string(base::kFileNotFoundMessage) + "\n" +
-                              skinui::SkinPicturePath(skinFolder, kMaskPicture).toStdString());
+        if (mask.result.error == base::FileError::ReadFailed) {
+            notifier_.ShowMessage(base::Describe(mask.result));
+        } else {
+            const QString skinFolder =
+                QString::fromStdString(session_.Paths().SkinFolder().string());
+            notifier_.ShowMessage(std::string(base::kFileNotFoundMessage) + "\n" +
+                                  skinui::SkinPicturePath(skinFolder, kMaskPicture).toStdString());
+        }
         ExitDriver();
         return false;
     }
@@ -207,6 +213,16 @@ void CTRQ_GMouseDlg::paintEvent(QPaintEvent*) {
     painter_.Paint(CurrentPlan(), *pictures_, canvas_);
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
+    ReportPictureProblems();
+}
+
+void CTRQ_GMouseDlg::ReportPictureProblems() {
+    // Never a message box inside a paint: it would paint again from within.
+    for (const base::FileResult& problem : pictures_->TakeProblems()) {
+        QMetaObject::invokeMethod(
+            this, [this, text = base::Describe(problem)] { notifier_.ShowMessage(text); },
+            Qt::QueuedConnection);
+    }
 }
 
 void CTRQ_GMouseDlg::Repaint(skin::HoverRepaint what) {

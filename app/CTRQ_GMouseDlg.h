@@ -116,8 +116,11 @@ class CTRQ_GMouseDlg : public QWidget {
     void Repaint(skin::HoverRepaint what);
 
     bool LoadLayouts(std::uint8_t language);
-    // Shapes the window from its mask's region; a missing mask ends the program.
-    bool ShapeMainWindow(const std::optional<skinui::MaskShape>& shape);
+    // Shapes the window from its mask's region; a missing or refused mask ends the program.
+    bool ShapeMainWindow(const skinui::MaskLoad& mask);
+    // Tells the user of the page pictures refused while painting, after the paint: the
+    // window keeps running, their parts drawn grey.
+    void ReportPictureProblems();
 
     void Press(const skin::PressAction& action, QPointF globalPos);
     void Release(const skin::ReleaseAction& action);

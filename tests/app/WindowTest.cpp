@@ -2,8 +2,10 @@
 // and the built skin in a scratch folder: start-up, what the pixels show, what clicks do.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -24,6 +26,7 @@
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
 #include "skin/ui/SkinPictures.h"
+#include "tests/support/CraftedPictures.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::app {
@@ -212,6 +215,79 @@ TEST_F(WindowTest, AMissingLayoutFileIsNamedAndEndsTheProgramBeforeTheMouseIsUse
     for (const auto& report : Mouse().FeatureReports()) {
         EXPECT_NE(report[1], 0x10) << "a button map was sent";
     }
+}
+
+// A mask that cannot be used ends the start-up as a missing one does, naming the file and
+// why, before anything reaches the mouse; it neither hangs nor allocates what it claims.
+TEST_F(WindowTest, AHostileMaskIsNamedAndEndsTheProgramBeforeTheMouseIsUsed) {
+    const fs::path mask = home_ / "skins" / "main_mask.jpg";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(mask.c_str(), 0600), 0); }, "named pipe"},
+        {"a header claiming 65000 x 65000",
+         [&] {
+             QFile file(QString::fromStdString(mask.string()));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(test::JpegClaimingSize({65000, 65000}));
+         },
+         "65000 x 65000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(mask);
+        c.plant();
+        notifier_.messages.clear();
+        Make();
+        EXPECT_FALSE(window_->OnInitDialog());
+        ASSERT_EQ(notifier_.messages.size(), 1u) << Messages();
+        EXPECT_NE(notifier_.messages[0].find(mask.string()), std::string::npos) << Messages();
+        EXPECT_NE(notifier_.messages[0].find(c.reason), std::string::npos) << Messages();
+        EXPECT_TRUE(window_->Ended());
+        for (const auto& report : Mouse().FeatureReports()) {
+            EXPECT_NE(report[1], 0x10) << "a button map was sent";
+        }
+        window_.reset();
+        session_.reset();
+    }
+}
+
+// A page picture that cannot be used is told of once, after the paint that needed it; its
+// parts stay grey and the window keeps working.
+TEST_F(WindowTest, AHostilePagePictureIsToldOnceAndTheWindowKeepsRunning) {
+    const fs::path pipe = home_ / "skins" / "advanced_over.jpg";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const QImage small = QImage(10, 10, QImage::Format_RGB32);
+    ASSERT_TRUE(small.save(QString::fromStdString((home_ / "skins" / "advanced_down.jpg").string()),
+                           "JPG"));
+    Start();
+    ClickMain(mi::kTabAdvanced);
+    ASSERT_EQ(window_->CurrentPage(), skin::Page::Advanced);
+    (void)Grab();
+    ASSERT_TRUE(WaitFor([this] { return notifier_.messages.size() >= 2; })) << Messages();
+    QTest::qWait(50);
+    ASSERT_EQ(notifier_.messages.size(), 2u) << Messages();
+    EXPECT_NE(Messages().find("advanced_over.jpg: not a regular file (a named pipe)"),
+              std::string::npos)
+        << Messages();
+    EXPECT_NE(Messages().find("advanced_down.jpg: the picture is 10 x 10 pixels"),
+              std::string::npos)
+        << Messages();
+
+    // Back and forth: the pictures are decoded again, the messages are not repeated.
+    ClickMain(mi::kTabMain);
+    (void)Grab();
+    ClickMain(mi::kTabAdvanced);
+    (void)Grab();
+    QTest::qWait(50);
+    EXPECT_EQ(notifier_.messages.size(), 2u) << Messages();
+    EXPECT_FALSE(window_->Ended());
+    ClickMain(mi::kTabMain);
+    EXPECT_EQ(window_->CurrentPage(), skin::Page::Main);
 }
 
 TEST_F(WindowTest, PixelsShowHoverPressAndTheShownTab) {
