@@ -29,8 +29,8 @@ inline constexpr QImage::Format kPictureFormat = QImage::Format_RGB32;
 // Shown where a picture is missing or cannot be decoded.
 inline const QColor kMissingPictureColor{64, 64, 64};
 
-// The largest picture file read: the shipped pictures are 2 to 100 KB, and even a 4096 x 4096
-// JPEG of the finest quality stays well below it.
+// The largest picture file read: the shipped pictures are 2 to 100 KB; a JPEG of the largest
+// size allowed below, drawn as a skin is, stays far below it.
 inline constexpr std::uintmax_t kMaxSkinPictureBytes = 16 * 1024 * 1024;
 
 // The widest and tallest picture decoded: larger than any screen a skinned window must fit,
