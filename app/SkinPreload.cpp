@@ -14,8 +14,9 @@ constexpr char kMaskPicture[] = "main_mask.jpg";
 
 SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, std::uint8_t language)
     : skinFolder_(skinFolder) {
-    mask_ = std::async(std::launch::async,
-                       [skinFolder] { return skinui::BuildMaskRegion(skinFolder, kMaskPicture); });
+    mask_ = std::async(std::launch::async, [skinFolder] {
+                return skinui::BuildMaskRegion(skinFolder, kMaskPicture);
+            }).share();
     pictures_ = std::async(std::launch::async, [skinFolder, page] {
         // The mask's size from its header alone (checked as the mask itself is), so the
         // pictures need not wait for the mask.
@@ -45,18 +46,17 @@ SkinPreload::~SkinPreload() {
 }
 
 skinui::MaskLoad SkinPreload::TakeMask() {
-    skinui::MaskLoad mask = mask_.get();
-    if (mask.shape) maskSize_ = mask.shape->size;
-    return mask;
+    return mask_.get();
 }
 
 std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures() {
     std::unique_ptr<skinui::SkinPictures> pictures = pictures_.get();
-    if (!maskSize_) return nullptr;
+    const std::optional<skinui::MaskShape>& mask = mask_.get().shape;
+    if (!mask) return nullptr;
     // The mask was read twice; a file replaced in between must not give pictures of another
     // size than the window's. Those are decoded again, at the first paint.
-    if (!pictures || pictures->WindowSize() != *maskSize_) {
-        pictures = std::make_unique<skinui::SkinPictures>(skinFolder_, *maskSize_);
+    if (!pictures || pictures->WindowSize() != mask->size) {
+        pictures = std::make_unique<skinui::SkinPictures>(skinFolder_, mask->size);
     }
     return pictures;
 }

@@ -29,20 +29,18 @@ class SkinPreload {
     SkinPreload& operator=(const SkinPreload&) = delete;
 
     // The region and size of "main_mask.jpg", or why it is missing or refused. Waits for it.
-    // Once.
     skinui::MaskLoad TakeMask();
 
     // The window's pictures (of the mask's size), the page's three state pictures already
     // decoded (those refused wait in its TakeProblems()); null when the mask is missing or
-    // refused. Waits for them. Once, after TakeMask(). The object is the caller's from then
+    // refused. Waits for them and for the mask. Once. The object is the caller's from then
     // on, to be used on the window thread.
     std::unique_ptr<skinui::SkinPictures> TakePictures();
 
   private:
     QString skinFolder_;
-    std::future<skinui::MaskLoad> mask_;
+    std::shared_future<skinui::MaskLoad> mask_;
     std::future<std::unique_ptr<skinui::SkinPictures>> pictures_;
-    std::optional<QSize> maskSize_;
     std::jthread fonts_;
 };
 
