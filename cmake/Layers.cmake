@@ -167,6 +167,7 @@ function(trq_enforce_layers)
     set(TRQ_ALL_TARGETS ${all})
     set(views ${CMAKE_BINARY_DIR}/include-views)
     file(REMOVE_RECURSE ${views})
+    set(compiled "")
 
     foreach(target IN LISTS all)
         get_target_property(type ${target} TYPE)
@@ -234,6 +235,7 @@ function(trq_enforce_layers)
             endif()
         endforeach()
         target_include_directories(${target} PRIVATE ${view})
+        list(APPEND compiled ${target})
     endforeach()
 
     # The table for the include check (one line a folder: name, portable or not, uses).
@@ -271,4 +273,9 @@ function(trq_enforce_layers)
         COMMENT "Checking every include against the layers"
         VERBATIM)
     add_custom_target(layering_check ALL DEPENDS ${stamp})
+    # First, so that a wrong include is named with its rule before the compiler stumbles
+    # over it ("No such file").
+    foreach(target IN LISTS compiled)
+        add_dependencies(${target} layering_check)
+    endforeach()
 endfunction()
