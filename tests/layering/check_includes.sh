@@ -2,7 +2,8 @@
 # The part of the layering the compiler cannot see (the build runs this; so does ctest):
 #  - the portable folders include neither Qt nor the OS's own headers (the compiler would
 #    find the OS's headers anywhere);
-#  - no include climbs out of a folder with "..", which would get past the include views;
+#  - no include climbs out of a folder with "..", nor reaches a layer inside its own folder
+#    ("ui/x.h" from skin/): both are found beside the including file, past the include views;
 #  - every include of a project folder is one the folder may use (the include views check
 #    this per target already; this names the file and line for the whole folder at once).
 #   check_includes.sh SOURCE_ROOT LAYERS_TABLE [STAMP]
@@ -63,7 +64,8 @@ while IFS= read -r hit; do
             fail "$where includes \"$inc\": name a folder from the source root, never \"..\""
             continue
         fi
-        layer_of "$inc"
+        # The compiler looks beside the including file first: "ui/x.h" from skin/ is skin/ui/.
+        if [[ -e "${file%/*}/$inc" ]]; then layer_of "${file%/*}/$inc"; else layer_of "$inc"; fi
         target="$layer"
         if [[ -n "$target" && "$target" != "$owner" && "${uses[$owner]}" != *" $target "* ]]; then
             fail "$where includes \"$inc\": $owner/ must not look at $target/"
