@@ -20,6 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using device::VirtualMouse;
 using Bytes = std::vector<std::uint8_t>;
+constexpr base::Language kEnglish = base::Language::English;
+constexpr base::Language kChinese = base::Language::Chinese;
 
 constexpr std::uint8_t kDpiUpButton = 5;  // K3: DPI up (function 15)
 constexpr std::uint8_t kMacroButton = 4;  // K4: user macro 0
@@ -70,6 +72,7 @@ class HookedDesktop final : public settings::DesktopSettings {
         if (duringApply) std::exchange(duringApply, {})();
         return true;
     }
+    bool RestorePointerSpeed() override { return true; }
     std::optional<int> WheelScrollLines() override { return std::nullopt; }
     bool SetWheelScrollLines(int) override { return false; }
 };
@@ -113,7 +116,7 @@ class DriverApiTest : public ::testing::Test {
         }
         settings::SaveProfileSection(config, "CfgReset_EN5", Profile(205));
         settings::WriteCurrentProfile(config, 2);
-        settings::WriteLanguage(config, 1);
+        settings::WriteLanguage(config, kEnglish);
         macros::SaveUserMacros(home / "Macro_EN.dat", Macros(1, 4));
         macros::SaveUserMacros(home / "Macro_CN.dat", Macros(2, 10));
         macros::SaveUserMacros(home / "constMacro.dat", macros::UserMacroTable{});
@@ -143,7 +146,7 @@ class DriverApiTest : public ::testing::Test {
 
     settings::DeviceSettings Saved(int profile) const {
         settings::DeviceSettings s;
-        settings::LoadProfile(Config(), profile, false, 1, s);
+        settings::LoadProfile(Config(), profile, false, kEnglish, s);
         return s;
     }
 
@@ -190,7 +193,7 @@ TEST_F(DriverApiTest, EachOperationTellsItsChangesWithNoLockHeld) {
          {{ChangeKind::Macros, User}}},
         {"apply", [](MouseDriver& d) { d.Apply(); }, {{ChangeKind::Applied, User}}},
         {"switch the language",
-         [](MouseDriver& d) { d.SwitchLanguage(0); },
+         [](MouseDriver& d) { d.SwitchLanguage(kChinese); },
          {{ChangeKind::Language, User}, {ChangeKind::Macros, User}}},
         {"save (nothing in memory changes)",
          [](MouseDriver& d) {
@@ -298,11 +301,11 @@ TEST_F(DriverApiTest, ExitStopsAPlayingMacroAndReleasesBeforeClosing) {
 TEST_F(DriverApiTest, SwitchLanguageReloadsTheMacrosAndKeepsTheEditedSettings) {
     StartUp();
     driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 77; });
-    const LanguageResult result = driver->SwitchLanguage(0);
+    const LanguageResult result = driver->SwitchLanguage(kChinese);
     EXPECT_TRUE(result.written.ok());
     EXPECT_TRUE(result.macros.ok());
-    EXPECT_EQ(driver->Language(), 0);
-    EXPECT_EQ(settings::ReadLanguage(Config()), 0);
+    EXPECT_EQ(driver->Language(), kChinese);
+    EXPECT_EQ(settings::ReadLanguage(Config()), kChinese);
     EXPECT_EQ(driver->Settings().fireTime, 77) << "the edit stays in memory";
     EXPECT_EQ(Saved(2).fireTime, 20) << "and is not saved";
     EXPECT_EQ(driver->UserMacros().macroCount, 2);
@@ -311,9 +314,9 @@ TEST_F(DriverApiTest, SwitchLanguageReloadsTheMacrosAndKeepsTheEditedSettings) {
     // A macro file that cannot be read keeps the macros and the file they belong to.
     std::filesystem::remove(home / "Macro_EN.dat");
     std::filesystem::create_directories(home / "Macro_EN.dat");
-    const LanguageResult unreadable = driver->SwitchLanguage(1);
+    const LanguageResult unreadable = driver->SwitchLanguage(kEnglish);
     EXPECT_EQ(unreadable.macros.error, base::FileError::ReadFailed);
-    EXPECT_EQ(driver->Language(), 1);
+    EXPECT_EQ(driver->Language(), kEnglish);
     EXPECT_EQ(driver->UserMacros().macroCount, 2);
     EXPECT_EQ(driver->UserMacros().currentMacroFile, home / "Macro_CN.dat");
 }
@@ -338,7 +341,7 @@ TEST_F(DriverApiTest, ResetToDefaultsRebuildsProfilesAndMacrosThenApplies) {
     EXPECT_EQ(driver->UserMacros().macroCount, 3);
     macros::UserMacroTable saved;
     NoNotifier quiet;
-    macros::LoadUserMacros(home / "Macro_EN.dat", saved, quiet, 1);
+    macros::LoadUserMacros(home / "Macro_EN.dat", saved, quiet, kEnglish);
     EXPECT_EQ(saved.macroCount, 3) << "the defaults saved as the user macros";
     EXPECT_EQ(mouse.FeatureReports().size(), static_cast<std::size_t>(kApplyReportCount));
     EXPECT_EQ(changes.Take(),

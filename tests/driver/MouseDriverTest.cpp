@@ -38,7 +38,7 @@ class MouseDriverTest : public ::testing::Test {
         s.buttonFunction = {1, 2, 3, 15, 41, 24, 14};
         settings::SaveProfile(config, 2, s);
         settings::WriteCurrentProfile(config, 2);
-        settings::WriteLanguage(config, 1);
+        settings::WriteLanguage(config, base::Language::English);
 
         macros::UserMacroTable table;
         macros::MacroRecord& m = table.records[0];
@@ -73,7 +73,7 @@ class MouseDriverTest : public ::testing::Test {
 
     settings::DeviceSettings SavedProfile2() {
         settings::DeviceSettings s;
-        settings::LoadProfile(home.path() / "config.ini", 2, false, 1, s);
+        settings::LoadProfile(home.path() / "config.ini", 2, false, base::Language::English, s);
         return s;
     }
 
@@ -96,7 +96,7 @@ class MouseDriverTest : public ::testing::Test {
 TEST_F(MouseDriverTest, LoadsTheCurrentProfileAndLanguage) {
     ASSERT_TRUE(driver->LoadState().ok());
     EXPECT_EQ(driver->CurrentProfile(), 2);
-    EXPECT_EQ(driver->Language(), 1);
+    EXPECT_EQ(driver->Language(), base::Language::English);
     EXPECT_EQ(driver->Settings().buttonFunction[3], 15);
     EXPECT_EQ(driver->UserMacros().macroCount, 1);
     EXPECT_TRUE(notifier.messages.empty());
