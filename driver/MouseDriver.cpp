@@ -479,10 +479,10 @@ void MouseDriver::KeepWriteResult(const base::FileResult& result) {
             writeFailureTold_ = false;
             return;
         }
-        writeFailures_.push_back(result);
         // Once until a save works again: a full disk and a pressed DPI button must not
         // become a message per press.
         tell = !std::exchange(writeFailureTold_, true);
+        if (tell) writeFailures_.push_back(result);
     }
     if (tell) Tell(ChangeKind::WriteFailed, ChangeOrigin::Mouse);
 }

@@ -239,6 +239,7 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
 
     // The writes the driver made on its own that failed (saving the mouse's DPI or rate
     // switch), oldest first, since the last call; WriteFailed tells that there are some.
+    // Of failures in a row only the first is kept: the next one after a save that worked.
     std::vector<base::FileResult> TakeWriteFailures();
 
   private:
