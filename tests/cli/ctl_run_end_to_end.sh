@@ -83,7 +83,7 @@ fresh_home
 "$ctl" --home "$work/home" export-profile "$work/p.ini"
 sed "s/^FIRE_TIME=.*/FIRE_TIME=99\r/" "$work/p.ini" >"$work/q.ini"
 log="$work/race.log"
-"${ctl_in[@]}" --trace "$log" --control "$pipe" run 2>/dev/null &
+"${ctl_in[@]}" --trace "$log" --control "$pipe" run 2>"$work/run.err" &
 pid=$!
 pids+=("$pid")
 check "running: run starts" wait_for test -p "$pipe"
@@ -103,6 +103,16 @@ check "running: the refused imports changed no file" test "$(home_files)" = "$be
 "$ctl" --home "$work/home" export-profile "$work/e.ini"
 check "running: export-profile still works" test $? -eq 0
 check "running: run still runs" alive "$pid"
+# The mirror's saves that fail are said, once until one works again.
+chmod a-w "$work/home/config.ini"
+for _ in 1 2; do
+    echo "press 5" >"$pipe"
+    echo "release 5" >"$pipe"
+    sleep 0.3  # a press while the last is being finished would be dropped
+done
+check "running: a failed mirror save is printed" wait_for grep -q 'config.ini: file is read-only' "$work/run.err"
+check "running: once, not per press" test "$(grep -c 'read-only' "$work/run.err")" -eq 1
+chmod u+w "$work/home/config.ini"
 
 # --- the control pipe: overlong lines, a refused second copy ---
 printf '%*s' 5000 '' >"$work/long-line"
