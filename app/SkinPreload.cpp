@@ -34,7 +34,8 @@ SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Langu
         QImage scratch(32, 16, QImage::Format_RGB32);
         QPainter painter(&scratch);
         painter.setFont(skinui::MakeSkinFontForLanguage(language));
-        painter.drawText(0, 14, QString::fromUtf8(language == base::Language::English ? "Ag" : "字"));
+        painter.drawText(0, 14,
+                         QString::fromUtf8(language == base::Language::English ? "Ag" : "字"));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+
 #include "base/Language.h"
 #include "skin/ui/CTrqMenu.h"
 

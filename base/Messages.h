@@ -36,8 +36,9 @@ inline std::string PlugInMessage(Language language) {
 // The missing-file message in the UI language, naming the file once:
 // "找不到配置文件：/x/Macro_CN.dat", "Configuration file not found: /x/Macro_EN.dat".
 inline std::string FileNotFoundMessage(Language language, const std::filesystem::path& file) {
-    return language == Language::English ? std::string(kFileNotFoundMessageEnglish) + ": " + file.string()
-                         : std::string(kFileNotFoundMessage) + "：" + file.string();
+    return language == Language::English
+               ? std::string(kFileNotFoundMessageEnglish) + ": " + file.string()
+               : std::string(kFileNotFoundMessage) + "：" + file.string();
 }
 
 }  // namespace trq::base

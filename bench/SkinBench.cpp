@@ -154,9 +154,10 @@ int main(int argc, char** argv) {
     QTemporaryDir madeUp;
     QString skinFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     skin::SkinLayouts layouts;
-    const bool realSkin = !skinFolder.isEmpty() &&
-                          skin::LoadSkinLayouts(skinFolder.toStdString(), base::Language::English, layouts).ok() &&
-                          !skinui::LoadSkinImage(skinFolder, "main_mask.jpg").isNull();
+    const bool realSkin =
+        !skinFolder.isEmpty() &&
+        skin::LoadSkinLayouts(skinFolder.toStdString(), base::Language::English, layouts).ok() &&
+        !skinui::LoadSkinImage(skinFolder, "main_mask.jpg").isNull();
     if (!realSkin) {
         skinFolder = madeUp.path();
         WriteMadeUpPictures(skinFolder);

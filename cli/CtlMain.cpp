@@ -124,8 +124,7 @@ class Session {
         // save, so until the two can talk the change is refused while one runs.
         const bool drivesMouse =
             options_.command == cli::Command::Apply || options_.command == cli::Command::Run;
-        const bool changesFiles = drivesMouse ||
-                                  options_.command == cli::Command::ImportProfile ||
+        const bool changesFiles = drivesMouse || options_.command == cli::Command::ImportProfile ||
                                   options_.command == cli::Command::ImportMacros;
         if (changesFiles && !TakeInstanceLock()) return kFailed;
         if (!OpenSession(drivesMouse)) return kUsage;

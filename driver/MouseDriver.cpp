@@ -61,8 +61,8 @@ base::FileResult MouseDriver::LoadState() {
         read = macros::LoadUserMacros(user.currentMacroFile, user, messages, language);
         if (read.unreadable()) return read;
         macros::ConstMacroTable constant;
-        read = macros::LoadConstMacros(services_.paths.ConstMacroFile(), constant, messages,
-                                       language);
+        read =
+            macros::LoadConstMacros(services_.paths.ConstMacroFile(), constant, messages, language);
         if (read.unreadable()) return read;
 
         std::lock_guard lock(mutex_);
@@ -318,7 +318,8 @@ void MouseDriver::ToggleRepeatMode() {
         std::lock_guard lock(mutex_);
         const int current = userMacros_.currentMacro;
         if (current < 0 || current >= macros::kUserMacroCapacity) return;
-        std::uint8_t& repeatMode = userMacros_.records[static_cast<std::size_t>(current)].repeatMode;
+        std::uint8_t& repeatMode =
+            userMacros_.records[static_cast<std::size_t>(current)].repeatMode;
         repeatMode = repeatMode != 0 ? 0 : 1;
         if (repeatMode != 0 && settings_.macroMode2 != 0) {
             settings_.macroMode2 = 0;
@@ -548,9 +549,8 @@ ResetResult MouseDriver::ResetToDefaults() {
             settings::ResetProfiles(services_.paths.ConfigPath(), profile, language, reset);
         macros::UserMacroTable table = UserMacros();
         table.currentMacroFile = services_.paths.UserMacroFile(language);
-        result.macros =
-            macros::ResetUserMacros(services_.paths.DefaultMacroFile(language),
-                                    table.currentMacroFile, table, messages, language);
+        result.macros = macros::ResetUserMacros(services_.paths.DefaultMacroFile(language),
+                                                table.currentMacroFile, table, messages, language);
         std::lock_guard lock(mutex_);
         settings_ = reset;
         macroMode2_ = reset.macroMode2;

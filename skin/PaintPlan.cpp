@@ -74,7 +74,8 @@ class PlanBuilder {
     PlanBuilder(const PaintState& state, const SkinLayouts& layouts)
         : state_(state), layouts_(layouts) {
         plan_.page = state.page;
-        plan_.font = state.language == base::Language::Chinese ? SkinFont::Chinese : SkinFont::English;
+        plan_.font =
+            state.language == base::Language::Chinese ? SkinFont::Chinese : SkinFont::English;
     }
 
     PaintPlan Build() {

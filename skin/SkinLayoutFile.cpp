@@ -108,7 +108,7 @@ std::filesystem::path SkinLayoutPath(const std::filesystem::path& skinFolder, Sk
                                      base::Language language) {
     const SkinFileNames& names = kFileNames[static_cast<std::size_t>(file)];
     return language == base::Language::English ? skinFolder / "INI_EN" / names.english
-                         : skinFolder / "INI_CN" / names.chinese;
+                                               : skinFolder / "INI_CN" / names.chinese;
 }
 
 SkinLoadResult LoadMainSkin(const std::filesystem::path& skinFolder, base::Language language,

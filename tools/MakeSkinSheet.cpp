@@ -167,8 +167,10 @@ skin::PaintState SampleState(Page page, const SkinDesign& design, const QString&
     }
     macros::UserMacroTable table;
     const std::filesystem::path folder = skins.toStdString();
-    if (macros::ImportMacros(folder / (design.language == base::Language::English ? "INI_EN" : "INI_CN") / "defMacro.dat",
-                             table)
+    if (macros::ImportMacros(
+            folder / (design.language == base::Language::English ? "INI_EN" : "INI_CN") /
+                "defMacro.dat",
+            table)
             .ok()) {
         skin::SetMacroState(state, table);
         if (table.macroCount > 0) state.settings.buttonFunction[4] = 41;  // K4 plays macro 1

@@ -19,7 +19,8 @@ QFont MakeSkinFont(skin::SkinFont font) {
 }
 
 QFont MakeSkinFontForLanguage(base::Language language) {
-    return MakeSkinFont(language == base::Language::Chinese ? skin::SkinFont::Chinese : skin::SkinFont::English);
+    return MakeSkinFont(language == base::Language::Chinese ? skin::SkinFont::Chinese
+                                                            : skin::SkinFont::English);
 }
 
 }  // namespace trq::skinui

@@ -147,7 +147,9 @@ class WindowTest : public ::testing::Test {
 
     settings::DeviceSettings FileProfile(int profile) {
         settings::DeviceSettings s;
-        EXPECT_TRUE(settings::LoadProfile(home_ / "config.ini", profile, false, base::Language::English, s).ok());
+        EXPECT_TRUE(
+            settings::LoadProfile(home_ / "config.ini", profile, false, base::Language::English, s)
+                .ok());
         return s;
     }
 

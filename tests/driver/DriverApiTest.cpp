@@ -262,8 +262,8 @@ TEST_F(DriverApiTest, CancelShowsTheAppliedProfileSoSaveWritesOnlyItsOwnValues) 
 
     // A snapshot that cannot be written is said, and the edits are dropped all the same.
     driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 78; });
-    std::filesystem::permissions(Config(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::group_read);
+    std::filesystem::permissions(
+        Config(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     EXPECT_EQ(driver->DropUnappliedEdits().error, base::FileError::ReadOnly);
     EXPECT_EQ(driver->Settings(), applied);
 }
@@ -302,8 +302,8 @@ TEST_F(DriverApiTest, TheMouseFollowsTheAppliedProfileWhileAnotherIsShown) {
 // A save of the mouse's own switch that fails is told once, and again only after one worked.
 TEST_F(DriverApiTest, AFailedSaveOfTheMouseSwitchIsToldOnce) {
     StartUp();
-    std::filesystem::permissions(Config(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::group_read);
+    std::filesystem::permissions(
+        Config(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     const DriverChange failed{ChangeKind::WriteFailed, ChangeOrigin::Mouse};
     const auto failedNotices = [&] {
         const std::vector<DriverChange> told = changes.Take();
@@ -333,8 +333,9 @@ TEST_F(DriverApiTest, LoopWhileHeldAndRepeatModeExcludeEachOther) {
     StartUp();
     const auto state = [&] {
         const macros::UserMacroTable table = driver->UserMacros();
-        return std::pair{driver->Settings().macroMode2,
-                         int{table.records[static_cast<std::size_t>(table.currentMacro)].repeatMode}};
+        return std::pair{
+            driver->Settings().macroMode2,
+            int{table.records[static_cast<std::size_t>(table.currentMacro)].repeatMode}};
     };
     ASSERT_EQ(state(), (std::pair{0, 1})) << "the fixture's macro repeats";
     driver->ToggleLoopWhileHeld();

@@ -117,8 +117,8 @@ TEST(ProfileSectionName, NamesEverySection) {
 // Every non-zero VER_SEL is English, for the texts and the factory profile 5 alike.
 TEST_F(SettingsFileTest, AnyNonZeroLanguageIsEnglish) {
     const std::pair<const char*, base::Language> cases[] = {
-        {"0", kChinese}, {"1", kEnglish}, {"2", kEnglish}, {"-1", kEnglish},
-        {"256", kChinese}, {"", kChinese}, {"x", kChinese},
+        {"0", kChinese},   {"1", kEnglish}, {"2", kEnglish}, {"-1", kEnglish},
+        {"256", kChinese}, {"", kChinese},  {"x", kChinese},
     };
     for (const auto& [stored, language] : cases) {
         WriteBytes(config, std::string("[Init]\r\nVER_SEL=") + stored + "\r\n");

@@ -433,9 +433,9 @@ TEST_F(SkinLayoutTest, TextsArePresentWhereDrawnAndFitTheirAreas) {
 // macro sub-menu.
 TEST_F(SkinLayoutTest, ShippedMacroNamesFitTheSlotsAndTheMacroMenu) {
     for (const SkinDesign* design : {&English(), &Chinese()}) {
-        const std::filesystem::path file = std::filesystem::path(TRQ_SHIPPED_DIR) / "skins" /
-                                           (design->language == base::Language::English ? "INI_EN" : "INI_CN") /
-                                           "defMacro.dat";
+        const std::filesystem::path file =
+            std::filesystem::path(TRQ_SHIPPED_DIR) / "skins" /
+            (design->language == base::Language::English ? "INI_EN" : "INI_CN") / "defMacro.dat";
         macros::UserMacroTable table;
         ASSERT_TRUE(macros::ImportMacros(file, table).ok()) << file;
         ASSERT_GT(table.macroCount, 0);
