@@ -541,6 +541,22 @@ TEST_F(WindowTest, AMouseDpiSwitchReachesThePaintThroughTheWindowThread) {
     EXPECT_FALSE(drawsSelector(2));
 }
 
+// A save of the mouse's own switch that fails reaches the user through the window thread.
+TEST_F(WindowTest, AFailedSaveOfTheMouseSwitchIsShown) {
+    Start();
+    ClickMain(mi::DpiSelector(2));
+    ClickMain(mi::kApply);
+    const fs::path config = home_ / "config.ini";
+    fs::permissions(config,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Mouse().Press(6);  // K6: DPI down
+    Mouse().Release(6);
+    EXPECT_TRUE(WaitFor([this] { return !notifier_.messages.empty(); }));
+    EXPECT_EQ(notifier_.messages,
+              std::vector<std::string>{"cannot write " + config.string() + ": file is read-only"});
+}
+
 TEST_F(WindowTest, ResetRebuildsTheProfilesAndApplies) {
     Start();
     ClickMain(mi::DpiBar(0, 11));
