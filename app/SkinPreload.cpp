@@ -12,7 +12,7 @@ constexpr char kMaskPicture[] = "main_mask.jpg";
 
 }  // namespace
 
-SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, std::uint8_t language)
+SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Language language)
     : skinFolder_(skinFolder) {
     mask_ = std::async(std::launch::async, [skinFolder] {
                 return skinui::BuildMaskRegion(skinFolder, kMaskPicture);
@@ -36,7 +36,8 @@ SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, std::uint8_
         QImage scratch(32, 16, QImage::Format_RGB32);
         QPainter painter(&scratch);
         painter.setFont(skinui::MakeSkinFontForLanguage(language));
-        painter.drawText(0, 14, QString::fromUtf8(language != 0 ? "Ag" : "字"));
+        painter.drawText(0, 14,
+                         QString::fromUtf8(language == base::Language::English ? "Ag" : "字"));
     });
 }
 

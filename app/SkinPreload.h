@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/Language.h"
 #include "skin/Page.h"
 #include "skin/ui/SkinPictures.h"
 #include "skin/ui/WindowShape.h"
@@ -20,9 +21,8 @@ namespace trq::app {
 
 class SkinPreload {
   public:
-    // Starts the work for `page`'s pictures in `skinFolder`, and the font of `language` (0
-    // Chinese, anything else English).
-    SkinPreload(const QString& skinFolder, skin::Page page, std::uint8_t language);
+    // Starts the work for `page`'s pictures in `skinFolder`, and the font of `language`.
+    SkinPreload(const QString& skinFolder, skin::Page page, base::Language language);
     ~SkinPreload();
 
     SkinPreload(const SkinPreload&) = delete;

@@ -150,7 +150,9 @@ class WindowTest : public ::testing::Test {
 
     settings::DeviceSettings FileProfile(int profile) {
         settings::DeviceSettings s;
-        EXPECT_TRUE(settings::LoadProfile(home_ / "config.ini", profile, false, 1, s).ok());
+        EXPECT_TRUE(
+            settings::LoadProfile(home_ / "config.ini", profile, false, base::Language::English, s)
+                .ok());
         return s;
     }
 
@@ -183,18 +185,21 @@ TEST_F(WindowTest, StartUpAppliesTheProfileAndShapesTheWindowFromTheMask) {
 
 TEST_F(WindowTest, WithoutTheMouseItSaysSoInTheLanguageAndEndsWithoutWritingAnything) {
     struct Case {
-        std::uint8_t language;
+        base::Language language;
         std::string message;
     };
-    for (const Case& c :
-         {Case{1, "Please plug-in【ZQ-K770】USB Mouse"}, Case{0, "请插入【ZQ-K770】USB鼠标"}}) {
+    for (const Case& c : {Case{base::Language::English, "Please plug-in【ZQ-K770】USB Mouse"},
+                          Case{base::Language::Chinese, "请插入【ZQ-K770】USB鼠标"}}) {
         ASSERT_TRUE(settings::WriteLanguage(home_ / "config.ini", c.language).ok());
         const std::string before = test::ReadBytes(home_ / "config.ini");
         notifier_.messages.clear();
         Make();
         Mouse().Unplug();
         EXPECT_FALSE(window_->OnInitDialog());
-        EXPECT_EQ(notifier_.messages, std::vector<std::string>{c.message});
+        ASSERT_EQ(notifier_.messages.size(), 1u);
+        const std::string& told = notifier_.messages[0];
+        EXPECT_EQ(told.substr(0, told.find('\n')), c.message) << "the first line as it always was";
+        EXPECT_NE(told.find("udev"), std::string::npos) << "the usual cause, and its fix";
         EXPECT_TRUE(window_->Ended());
         EXPECT_EQ(test::ReadBytes(home_ / "config.ini"), before);
         window_.reset();
@@ -408,20 +413,34 @@ TEST_F(WindowTest, EditsStayInMemoryUntilSave) {
     EXPECT_EQ(Reports(), 14u);  // saving sends nothing
 }
 
-TEST_F(WindowTest, HidingWithCancelDropsEditsButKeepsTheDpiLevel) {
+// Cancel shows what the mouse runs: the applied profile, with the level the mouse switched
+// to itself, whatever was edited or picked since.
+TEST_F(WindowTest, HidingWithCancelDropsEditsButKeepsTheMouseDpiLevel) {
     Start();
-    const settings::DeviceSettings applied = FileProfile(settings::kAppliedProfile);
+    ClickMain(mi::DpiSelector(2));
+    ClickMain(mi::kApply);
+    Mouse().Press(6);  // K6: the mouse steps its level down to 1
+    Mouse().Release(6);
+    ASSERT_TRUE(WaitFor([this] { return session_->Driver().Settings().dpiLevel == 1; }));
+    settings::DeviceSettings expected = FileProfile(settings::kAppliedProfile);
+    expected.dpiLevel = 1;
+    const settings::DeviceSettings profile2 = FileProfile(2);
+
     ClickMain(mi::DpiBar(1, 0));
     ClickMain(mi::DpiSelector(3));
+    ClickMain(mi::Profile(2));
+    ClickMain(mi::DpiBar(0, 0));
     ClickMain(mi::kHide);
-    settings::DeviceSettings expected = applied;
-    expected.dpiLevel = 3;
+    EXPECT_EQ(session_->Driver().CurrentProfile(), 1);
     EXPECT_EQ(session_->Driver().Settings(), expected);
-    EXPECT_EQ(FileProfile(settings::kAppliedProfile).dpiLevel, 3);
+    EXPECT_EQ(FileProfile(settings::kAppliedProfile).dpiLevel, 1);
     // No tray on this platform: the window is minimised rather than lost.
     EXPECT_TRUE(window_->isMinimized());
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(window_->Hover().mainHover, skin::kNoItem);
+    ClickMain(mi::kSave);
+    EXPECT_EQ(FileProfile(1), expected);
+    EXPECT_EQ(FileProfile(2), profile2) << "nothing of profile 1 written over profile 2";
 }
 
 TEST_F(WindowTest, TabsChangePagesAndTheLedPreviewRunsOnlyOnTheColorPage) {
@@ -493,8 +512,8 @@ TEST_F(WindowTest, LanguageSwitchReloadsLayoutsAndMenusAndKeepsTheSettings) {
     const std::string englishTab = window_->Layouts().main.texts[mi::kTabMain];
 
     ClickMain(mi::kChinese);
-    EXPECT_EQ(session_->Driver().Language(), 0);
-    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), 0);
+    EXPECT_EQ(session_->Driver().Language(), base::Language::Chinese);
+    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), base::Language::Chinese);
     EXPECT_NE(window_->Layouts().main.texts[mi::kTabMain], englishTab);
     EXPECT_EQ(session_->Driver().Settings(), edited);
     const auto actions = window_->Tray().Menu()->actions();
@@ -504,7 +523,7 @@ TEST_F(WindowTest, LanguageSwitchReloadsLayoutsAndMenusAndKeepsTheSettings) {
     EXPECT_EQ(window_->CurrentPlan().font, skin::SkinFont::Chinese);
 
     ClickMain(mi::kEnglish);
-    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), 1);
+    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), base::Language::English);
     EXPECT_EQ(window_->Layouts().main.texts[mi::kTabMain], englishTab);
     EXPECT_TRUE(notifier_.messages.empty()) << Messages();
 }
@@ -596,6 +615,22 @@ TEST_F(WindowTest, AMouseDpiSwitchReachesThePaintThroughTheWindowThread) {
     };
     EXPECT_TRUE(drawsSelector(1));
     EXPECT_FALSE(drawsSelector(2));
+}
+
+// A save of the mouse's own switch that fails reaches the user through the window thread.
+TEST_F(WindowTest, AFailedSaveOfTheMouseSwitchIsShown) {
+    Start();
+    ClickMain(mi::DpiSelector(2));
+    ClickMain(mi::kApply);
+    const fs::path config = home_ / "config.ini";
+    fs::permissions(config,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Mouse().Press(6);  // K6: DPI down
+    Mouse().Release(6);
+    EXPECT_TRUE(WaitFor([this] { return !notifier_.messages.empty(); }));
+    EXPECT_EQ(notifier_.messages,
+              std::vector<std::string>{"cannot write " + config.string() + ": file is read-only"});
 }
 
 TEST_F(WindowTest, ResetRebuildsTheProfilesAndApplies) {
