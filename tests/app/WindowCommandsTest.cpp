@@ -6,14 +6,12 @@ namespace trq::app {
 namespace {
 
 TEST(WindowCommandsTest, TrayMenuHasTheExactTextsAndIdsOfEachLanguage) {
-    const auto english = TrayMenuEntries(1);
+    const auto english = TrayMenuEntries(base::Language::English);
     EXPECT_EQ(english[0], (skin::MenuEntry{"Show Window", 32801}));
     EXPECT_EQ(english[1], (skin::MenuEntry{"Exit Driver", 32800}));
-    const auto chinese = TrayMenuEntries(0);
+    const auto chinese = TrayMenuEntries(base::Language::Chinese);
     EXPECT_EQ(chinese[0], (skin::MenuEntry{"显示窗口   ", 32837}));
     EXPECT_EQ(chinese[1], (skin::MenuEntry{"关闭驱动", 32838}));
-    // Any language other than 0 is English.
-    EXPECT_EQ(TrayMenuEntries(2), english);
 }
 
 TEST(WindowCommandsTest, BothLanguagesCommandsActTheSame) {
@@ -34,10 +32,11 @@ TEST(WindowCommandsTest, BothLanguagesCommandsActTheSame) {
 
 TEST(WindowCommandsTest, WindowMenuOffersExitDriverAndEndsWithTheAboutBox) {
     struct Case {
-        std::uint8_t language;
+        base::Language language;
         skin::MenuEntry exit;
     };
-    for (const Case& c : {Case{1, {"Exit Driver", 32800}}, Case{0, {"关闭驱动", 32838}}}) {
+    for (const Case& c : {Case{base::Language::English, {"Exit Driver", 32800}},
+                          Case{base::Language::Chinese, {"关闭驱动", 32838}}}) {
         const auto entries = WindowMenuEntries(c.language);
         EXPECT_EQ(WindowCommandOf(entries[0].id), WindowCommand::Minimise);
         EXPECT_EQ(WindowCommandOf(entries[1].id), WindowCommand::Close);
