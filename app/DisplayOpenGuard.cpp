@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct Held {
     QString text;
 };
 
-// The guard's state; the window thread only, while the guard exists.
-std::vector<Held>* held = nullptr;
+// The guard's state while it exists. Qt's own threads, started meanwhile, may log too.
+std::mutex heldMutex;
+std::vector<Held>* held = nullptr;  // under heldMutex
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -30,6 +32,13 @@ std::string Env(const char* name) {
 }
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    std::unique_lock lock(heldMutex);
+    if (held == nullptr) {
+        // A thread that came in while the guard went: the handler in place now takes it.
+        lock.unlock();
+        qt_message_output(type, context, text);
+        return;
+    }
     if (type != QtFatalMsg) {
         held->push_back(
             {type, context.file, context.line, context.function, context.category, text});
@@ -57,12 +66,16 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 }  // namespace
 
 DisplayOpenGuard::DisplayOpenGuard() {
-    held = new std::vector<Held>;
+    {
+        std::lock_guard lock(heldMutex);
+        held = new std::vector<Held>;
+    }
     previous_ = qInstallMessageHandler(&Hold);
 }
 
 DisplayOpenGuard::~DisplayOpenGuard() {
     qInstallMessageHandler(previous_);
+    std::lock_guard lock(heldMutex);
     for (const Held& message : *held) {
         const QMessageLogContext context(message.file, message.line, message.function,
                                          message.category);

@@ -134,8 +134,7 @@ no_display() {  # what it is, then the environment for the program
 }
 no_display "DISPLAY unset" -u DISPLAY -u WAYLAND_DISPLAY
 no_display "a display nobody answers at" -u WAYLAND_DISPLAY DISPLAY="$DISPLAY"  # the one just ended
-touch "$XDG_RUNTIME_DIR/wayland-dead"
-no_display "a dead Wayland socket" -u DISPLAY WAYLAND_DISPLAY=wayland-dead \
+no_display "a Wayland display nobody answers at" -u DISPLAY WAYLAND_DISPLAY=wayland-dead \
     XDG_SESSION_TYPE=wayland
 
 e2e_finish
