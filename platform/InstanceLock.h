@@ -26,7 +26,8 @@ struct InstanceLockResult {
 
 // What a refused copy tells the user about the copy that runs, by its program name:
 // "the TRQ_GMouse window (trq-gmouse) is already running", "trq-gmouse-ctl is already
-// running", else "another copy of TRQ_GMouse is already running".
+// running", else "another copy of TRQ_GMouse is already running". The text may start with
+// a program's name, which is lower case: never make it the start of a sentence.
 std::string RunningCopyMessage(std::string_view holder);
 
 // Takes the lock at `file`. Its folder is made when missing and must be private to this
