@@ -73,9 +73,9 @@ TEST_F(SettingsFileTest, QuotedValuesAndLoneCrLinesLoadAndSaveInPlace) {
         "DPI_LEVEL='3'\rFIRE_TIME=\"12\r";
     WriteBytes(config, before);
     EXPECT_EQ(ReadCurrentProfile(config), 2);
-    EXPECT_EQ(ReadLanguage(config), 1);
+    EXPECT_EQ(ReadLanguage(config), kEnglish);
     DeviceSettings s = DefaultSettings(0);
-    ASSERT_TRUE(LoadProfile(config, 2, false, 0, s).ok());
+    ASSERT_TRUE(LoadProfile(config, 2, false, kChinese, s).ok());
     EXPECT_EQ(s.buttonFunction[0], 1);
     EXPECT_EQ(s.dpiLevel, 3);
     EXPECT_EQ(s.fireTime, 0) << "an unmatched quote stays and reads as no number";
