@@ -226,5 +226,27 @@ TEST_F(InstanceSocketTest, AnotherUsersSocketIsNotTrusted) {
     EXPECT_EQ(outcome, AskOutcome::Untrusted);
 }
 
+// The listener's side of the same check: a request of another user who reached the socket
+// (its folder and file opened up here by hand) is closed unheard.
+TEST_F(InstanceSocketTest, AnotherUsersRequestIsNotHeard) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const auto socket = Listen();
+    ASSERT_EQ(::chmod(path.parent_path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setresgid(4242, 4242, 4242) != 0 || ::setresuid(4242, 4242, 4242) != 0) _exit(2);
+        const UniqueFd client = Connect(path);
+        if (!client) ::_exit(3);
+        ::send(client.get(), "show\n", 5, MSG_NOSIGNAL);
+        ::_exit(ReadToEnd(client.get()).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(shows, 0);
+    EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown) << "this user still is";
+}
+
 }  // namespace
 }  // namespace trq::platform
