@@ -74,8 +74,9 @@ class CTRQ_GMouseDlg : public QWidget {
     // Hides the window to the tray; where the desktop has no tray it only minimises, since
     // a hidden window could not be brought back.
     void HideToTray();
-    // Removes the tray icon, tells the mouse the program leaves, sets the pointer speed to
-    // 10 and closes the window; then ended() is emitted. Runs once.
+    // Removes the tray icon, runs the core's exit sequence (CoreShutdown: what the mouse
+    // holds released, the close command last, the pointer speed), closes any open dialog
+    // and the window; then ended() is emitted. Runs once.
     void ExitDriver();
     void SwitchLanguage(base::Language language);
     // A command of the tray or window menu.
