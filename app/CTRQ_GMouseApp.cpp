@@ -96,7 +96,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     MessageBoxNotifier notifier;
     DriverEvents events;
     std::string error;
-    std::unique_ptr<platform::DriverSession> session =
+    std::unique_ptr<session::DriverSession> session =
         OpenWindowSession(options, notifier, events, error);
     if (!session) return Complain(error, kUsage);
 

@@ -35,7 +35,7 @@ namespace trq::skinui {
 class SkinPictures;
 }
 
-namespace trq::platform {
+namespace trq::session {
 class DriverSession;
 }
 
@@ -53,7 +53,7 @@ class CTRQ_GMouseDlg : public QWidget {
 
   public:
     // `session`, `events` and `notifier` must outlive the window.
-    CTRQ_GMouseDlg(platform::DriverSession& session, DriverEvents& events, base::Notifier& notifier,
+    CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& events, base::Notifier& notifier,
                    WindowHooks hooks = {}, QWidget* parent = nullptr);
     ~CTRQ_GMouseDlg() override;
 
@@ -139,7 +139,7 @@ class CTRQ_GMouseDlg : public QWidget {
     void UpdatePreviewRunning();
     void Report(const base::FileResult& result);
 
-    platform::DriverSession& session_;
+    session::DriverSession& session_;
     base::Notifier& notifier_;
     WindowHooks hooks_;
     std::function<void(const QUrl&)> openUrl_;

@@ -4,20 +4,20 @@
 
 namespace trq::app {
 
-std::unique_ptr<platform::DriverSession> OpenWindowSession(const AppOptions& options,
-                                                           base::Notifier& notifier,
-                                                           DriverEvents& events,
-                                                           std::string& error) {
-    platform::SessionOptions session;
+std::unique_ptr<session::DriverSession> OpenWindowSession(const AppOptions& options,
+                                                          base::Notifier& notifier,
+                                                          DriverEvents& events,
+                                                          std::string& error) {
+    session::SessionOptions session;
     session.home = options.home;
     session.transport.virtualMouse = options.virtualMouse;
     session.transport.trace = options.trace;
     session.transport.control = options.control;
-    platform::SessionHooks hooks;
+    session::SessionHooks hooks;
     hooks.notifier = &notifier;
     hooks.transport.traceFailed = [&events](const std::string& text) { events.PostProblem(text); };
     hooks.onChange = [&events](const driver::DriverChange& change) { events.PostChange(change); };
-    return platform::DriverSession::Open(session, std::move(hooks), error);
+    return session::DriverSession::Open(session, std::move(hooks), error);
 }
 
 }  // namespace trq::app

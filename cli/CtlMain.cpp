@@ -18,9 +18,9 @@
 #include "cli/CtlOptions.h"
 #include "driver/MouseDriver.h"
 #include "macros/MacroFile.h"
-#include "platform/DriverSession.h"
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
+#include "session/DriverSession.h"
 #include "settings/ProfileFile.h"
 
 namespace {
@@ -155,12 +155,12 @@ class Session {
 
   private:
     bool OpenSession(bool withControl) {
-        platform::SessionOptions options;
+        session::SessionOptions options;
         options.home = options_.home;
         options.transport.virtualMouse = options_.virtualMouse;
         options.transport.trace = options_.trace;
         if (withControl) options.transport.control = options_.control;
-        platform::SessionHooks hooks;
+        session::SessionHooks hooks;
         hooks.notifier = &notifier_;
         hooks.transport.controlProblem = [](const std::string& problem) { Complain(problem, 0); };
         hooks.transport.traceFailed = [this](const std::string& problem) {
@@ -172,7 +172,7 @@ class Session {
             if (change.what == driver::ChangeKind::MouseRemoved) loop_.RequestExit(kOk);
         };
         std::string error;
-        session_ = platform::DriverSession::Open(options, std::move(hooks), error);
+        session_ = session::DriverSession::Open(options, std::move(hooks), error);
         if (!session_) {
             Complain(error, kUsage);
             return false;
@@ -297,7 +297,7 @@ class Session {
     RunLoop loop_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::atomic<bool> traceFailed_{false};
-    std::unique_ptr<platform::DriverSession> session_;
+    std::unique_ptr<session::DriverSession> session_;
     driver::MouseDriver* driver_ = nullptr;  // the session's
 };
 

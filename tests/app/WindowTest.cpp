@@ -155,7 +155,7 @@ class WindowTest : public ::testing::Test {
     fs::path home_;
     RecordingNotifier notifier_;
     DriverEvents events_;
-    std::unique_ptr<platform::DriverSession> session_;
+    std::unique_ptr<session::DriverSession> session_;
     std::unique_ptr<CTRQ_GMouseDlg> window_;
     std::vector<QString> opened_;
 };

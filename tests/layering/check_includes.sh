@@ -18,11 +18,12 @@ declare -A allowed=(
     [settings/ui]="base settings macros device driver skin skin/ui"
     [macros/ui]="base settings macros device driver skin skin/ui"
     [platform]="base settings macros device driver"
-    [app]="base settings macros device driver skin skin/ui settings/ui macros/ui platform"
-    [cli]="base settings macros device driver platform"
+    [session]="base settings macros device driver platform"
+    [app]="base settings macros device driver skin skin/ui settings/ui macros/ui platform session"
+    [cli]="base settings macros device driver platform session"
 )
 # Plain C++ folders: no Qt, no OS headers.
-portable=(base settings macros device driver skin)
+portable=(base settings macros device driver skin session)
 # The one file allowed to call the OS below platform/: reads that cannot block and
 # durable writes need open flags, fstat, fsync and flock on the file itself.
 os_exceptions=("base/FileIo.cpp")
@@ -65,7 +66,7 @@ while IFS= read -r file; do
                 fi ;;
         esac
     done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*/\1/p' "$file")
-done < <(find base settings macros device driver skin platform app cli \
+done < <(find base settings macros device driver skin platform session app cli \
               -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 
 if [[ $failures -gt 0 ]]; then

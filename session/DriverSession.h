@@ -19,17 +19,17 @@
 #include "driver/MouseDriver.h"
 #include "platform/MouseTransport.h"
 
-namespace trq::platform {
+namespace trq::session {
 
 struct SessionOptions {
     std::optional<std::filesystem::path> home;  // the program folder; default: the executable's
-    TransportOptions transport;
+    platform::TransportOptions transport;
 };
 
 struct SessionHooks {
-    base::Notifier* notifier = nullptr;  // required; must outlive the session
-    TransportEvents transport;           // troubles of the trace file and control pipe
-    driver::ChangeListener onChange;     // the driver's change notices (DriverChange.h)
+    base::Notifier* notifier = nullptr;   // required; must outlive the session
+    platform::TransportEvents transport;  // troubles of the trace file and control pipe
+    driver::ChangeListener onChange;      // the driver's change notices (DriverChange.h)
 };
 
 class DriverSession {
@@ -57,10 +57,10 @@ class DriverSession {
     DriverSession() = default;
 
     base::ProgramPaths paths_;
-    std::unique_ptr<MouseTransport> transport_;
+    std::unique_ptr<platform::MouseTransport> transport_;
     std::unique_ptr<base::WriteLock> fileLock_;
     device::SteadyPlaybackClock clock_;
     std::unique_ptr<driver::MouseDriver> driver_;  // last: it goes first
 };
 
-}  // namespace trq::platform
+}  // namespace trq::session
