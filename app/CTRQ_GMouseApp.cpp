@@ -16,14 +16,15 @@
 #include "base/ProgramPaths.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
+#include "session/ExitCodes.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::app {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+constexpr int kOk = session::kExitDone;
+constexpr int kFailed = session::kExitFailed;
+constexpr int kUsage = session::kExitUsage;
 
 constexpr char kWindowProgram[] = "trq-gmouse";
 
@@ -82,7 +83,8 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     }
     // The skin's mask, first pictures and fonts are made from here on, beside the rest of
     // the start-up: they depend on nothing it reads.
-    const base::ProgramPaths paths{options.home ? *options.home : platform::ExecutableFolder()};
+    const base::ProgramPaths paths{options.session.home ? *options.session.home
+                                                        : platform::ExecutableFolder()};
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
                         settings::ReadLanguage(paths.ConfigPath()));
     SingleInstance instance;
@@ -114,7 +116,8 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
             dialog.show();
             code = QApplication::exec();
         } else {
-            code = kFailed;  // no mouse, no skin or unreadable settings: the user was told
+            // No mouse, no skin or unreadable settings: the user was told.
+            code = session::ExitCodeOf(dialog.StartUpResult());
         }
         runningWindow = nullptr;
         notifier.SetWindow(nullptr);

@@ -7,9 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
@@ -93,36 +91,42 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     // removal is heard.
     driver.StartWorkers();
     setWindowIcon(tray_->Icon());
-    base::FileResult loaded;
-    {
-        std::lock_guard files(session_.FileLock());
-        loaded = driver.LoadState();
+    driver::StartUpSteps steps;
+    steps.afterSettings = [&] {
+        setWindowTitle(FromUtf8(base::kWindowTitle));
+        const std::uint8_t language = driver.Language();
+        if (!LoadLayouts(language)) return false;
+        if (!ShapeMainWindow(preload.TakeMask())) return false;
+        hooks_.macroPage->LoadContextMenu(language);
+        tray_->LoadMenu(language);
+        return true;
+    };
+    // While the mouse settles, the page's texts are drawn once and dropped, as the pictures
+    // are still being decoded: text is slow the first time this thread draws it, and the
+    // first paint, after the apply, should be quick.
+    steps.whileMouseSettles = [&] {
+        WarmUpTexts();
+        pictures_ = preload.TakePictures();
+    };
+    startUp_ = session_.StartUp(steps);
+    const std::string problem = startUp_.Problem();
+    switch (startUp_.end) {
+        case driver::StartUpEnd::Applied:
+            break;
+        case driver::StartUpEnd::Unreadable:
+            // Nothing is sent or saved over settings that could not be read.
+            notifier_.ShowMessage(problem);
+            ExitDriver();
+            return false;
+        case driver::StartUpEnd::MouseAbsent:
+            ExitDriver();
+            return false;
+        case driver::StartUpEnd::Stopped:
+            return false;  // told, and ended, by the step that stopped it
     }
-    if (!loaded.ok()) {
-        // Nothing is sent or saved over settings that could not be read.
-        notifier_.ShowMessage(base::Describe(loaded));
-        ExitDriver();
-        return false;
-    }
-    setWindowTitle(FromUtf8(base::kWindowTitle));
-    const std::uint8_t language = driver.Language();
-    if (!LoadLayouts(language)) return false;
-    if (!ShapeMainWindow(preload.TakeMask())) return false;
-    hooks_.macroPage->LoadContextMenu(language);
-    tray_->LoadMenu(language);
-    if (!driver.FindMouse()) {
-        notifier_.ShowMessage(base::PlugInMessage(language));
-        ExitDriver();
-        return false;
-    }
-    // The mouse gets 5 ms before the settings go to it. Meanwhile the page's texts are drawn
-    // once and dropped, while the pictures are still being decoded: text is slow the first
-    // time this thread draws it, and the first paint, after the apply, should be quick.
-    const auto found = std::chrono::steady_clock::now();
-    WarmUpTexts();
-    pictures_ = preload.TakePictures();
-    std::this_thread::sleep_until(found + std::chrono::milliseconds(5));
-    Apply();
+    if (!problem.empty()) notifier_.ShowMessage(problem);
+    SyncPreviewInputs();
+    repaint();
     tray_->Add();
     return true;
 }
@@ -455,9 +459,13 @@ void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
 }
 
 void CTRQ_GMouseDlg::SwitchLanguage(std::uint8_t language) {
-    const driver::LanguageResult result = session_.Driver().SwitchLanguage(language);
+    // The new language's layouts come before its macros: a missing layout file ends the
+    // program before anything about the macro file is said.
+    bool layoutsLoaded = false;
+    const driver::LanguageResult result = session_.Driver().SwitchLanguage(
+        language, [&] { return layoutsLoaded = LoadLayouts(language); });
+    if (!layoutsLoaded) return;
     Report(result.written);
-    if (!LoadLayouts(language)) return;
     if (page_ == skin::Page::Advanced) hooks_.macroPage->RefreshMacroNameList();
     hooks_.macroPage->LoadContextMenu(language);
     tray_->LoadMenu(language);

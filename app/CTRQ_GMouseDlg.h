@@ -19,6 +19,7 @@
 #include "app/WindowHooks.h"
 #include "base/FileResult.h"
 #include "driver/DriverChange.h"
+#include "driver/StartUp.h"
 #include "skin/ClickDispatch.h"
 #include "skin/HoverTracker.h"
 #include "skin/Page.h"
@@ -88,6 +89,8 @@ class CTRQ_GMouseDlg : public QWidget {
     const skin::SkinLayouts& Layouts() const { return layouts_; }
     bool LeftButtonHeld() const { return leftButtonHeld_; }
     bool Ended() const { return ended_; }
+    // How the start-up ended (what OnInitDialog acted on).
+    const driver::StartUpOutcome& StartUpResult() const { return startUp_; }
     bool PreviewRunning() const { return preview_.Running(); }
     const QRegion& WindowRegion() const { return windowRegion_; }
     TrayIcon& Tray() { return *tray_; }
@@ -166,6 +169,7 @@ class CTRQ_GMouseDlg : public QWidget {
     skinui::LedPreviewAnimation preview_;
 
     std::unique_ptr<TrayIcon> tray_;
+    driver::StartUpOutcome startUp_;
     bool ended_ = false;
 };
 

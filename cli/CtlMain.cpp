@@ -1,7 +1,4 @@
-// trq-gmouse-ctl: the program's resident core without a window.
-// Exit codes: 0 done; 1 the mouse is absent or did not take the settings, another copy is
-// resident, a file could not be written, or `run` ended on an error; 2 a bad command line or
-// a file that cannot be read.
+// trq-gmouse-ctl: the program's resident core without a window. Exit codes: session/ExitCodes.h.
 
 #include <unistd.h>
 
@@ -12,7 +9,6 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "base/Messages.h"
 #include "cli/CtlOptions.h"
@@ -21,15 +17,16 @@
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
 #include "session/DriverSession.h"
+#include "session/ExitCodes.h"
 #include "settings/ProfileFile.h"
 
 namespace {
 
 using namespace trq;
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+constexpr int kOk = session::kExitDone;
+constexpr int kFailed = session::kExitFailed;
+constexpr int kUsage = session::kExitUsage;
 
 // What `run` waits for: the first way out (a termination signal, the mouse's removal, a
 // dead output, an error) and the exit code it asks for. Any thread may ask.
@@ -126,9 +123,11 @@ class Session {
         if (!OpenSession(drivesMouse)) return kUsage;
 
         // A command that writes the folder's files holds its lock throughout, so what it read
-        // is still what it writes over. `run` takes it only around its own writes.
+        // is still what it writes over. The start-up (`run`, `apply`) takes it itself, and
+        // never while it tells the user something.
         std::unique_lock<base::WriteLock> files(session_->FileLock(), std::defer_lock);
-        if (options_.command != cli::Command::Run && options_.command != cli::Command::Status) {
+        if (options_.command != cli::Command::Run && options_.command != cli::Command::Apply &&
+            options_.command != cli::Command::Status) {
             files.lock();
         }
 
@@ -155,11 +154,8 @@ class Session {
 
   private:
     bool OpenSession(bool withControl) {
-        session::SessionOptions options;
-        options.home = options_.home;
-        options.transport.virtualMouse = options_.virtualMouse;
-        options.transport.trace = options_.trace;
-        if (withControl) options.transport.control = options_.control;
+        session::SessionOptions options = options_.session;
+        if (!withControl) options.transport.control.reset();
         session::SessionHooks hooks;
         hooks.notifier = &notifier_;
         hooks.transport.controlProblem = [](const std::string& problem) { Complain(problem, 0); };
@@ -204,27 +200,16 @@ class Session {
         return kOk;
     }
 
-    // The start-up steps without a window; 0 when the settings reached the mouse and the
-    // settings file. Holds the folder's write lock from the first read to the last write.
+    // The start-up without a window; 0 when the settings reached the mouse and the settings
+    // file.
     int StartUp() {
-        std::lock_guard files(session_->FileLock());
-        if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        if (options_.profile) {
-            const base::FileResult read = driver_->SelectProfile(*options_.profile);
-            if (read.error == base::FileError::ReadFailed) return CannotRead(read);
-        }
-        if (!driver_->FindMouse()) return MouseAbsent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const driver::ApplyResult result = driver_->Apply();
-        if (!result.file.ok()) return Complain(base::Describe(result.file), kFailed);
-        if (result.reportsSent < driver::kApplyReportCount) {
-            return Complain("the mouse took " + std::to_string(result.reportsSent) + " of the " +
-                                std::to_string(driver::kApplyReportCount) +
-                                " settings reports: " + result.sendError,
-                            kFailed);
-        }
-        if (traceFailed_) return kFailed;
-        return kOk;
+        driver::StartUpSteps steps;
+        steps.profile = options_.profile;
+        const driver::StartUpOutcome outcome = session_->StartUp(steps);
+        const int code = session::ExitCodeOf(outcome);
+        if (const std::string problem = outcome.Problem(); !problem.empty()) Complain(problem, 0);
+        if (code == kOk && traceFailed_) return kFailed;
+        return code;
     }
 
     bool TakeInstanceLock() {

@@ -23,7 +23,9 @@ MouseDriver::~MouseDriver() {
     StopWorkers();
 }
 
-base::FileResult MouseDriver::LoadState() {
+base::FileResult MouseDriver::LoadState(base::Notifier* missing) {
+    base::Notifier& notifier = missing != nullptr ? *missing : *services_.notifier;
+    std::lock_guard files(FileLock());
     const std::filesystem::path config = services_.paths.ConfigPath();
     const std::int32_t profile = settings::ReadCurrentProfile(config);
     const std::uint8_t language = settings::ReadLanguage(config);
@@ -38,11 +40,10 @@ base::FileResult MouseDriver::LoadState() {
 
     macros::UserMacroTable user;
     user.currentMacroFile = services_.paths.UserMacroFile(language);
-    read = macros::LoadUserMacros(user.currentMacroFile, user, *services_.notifier, language);
+    read = macros::LoadUserMacros(user.currentMacroFile, user, notifier, language);
     if (unreadable(read)) return read;
     macros::ConstMacroTable constant;
-    read = macros::LoadConstMacros(services_.paths.ConstMacroFile(), constant, *services_.notifier,
-                                   language);
+    read = macros::LoadConstMacros(services_.paths.ConstMacroFile(), constant, notifier, language);
     if (unreadable(read)) return read;
 
     std::lock_guard lock(mutex_);
@@ -322,7 +323,8 @@ void MouseDriver::Tell(ChangeKind what, ChangeOrigin origin) const {
     if (services_.onChange) services_.onChange({what, origin});
 }
 
-LanguageResult MouseDriver::SwitchLanguage(std::uint8_t language) {
+LanguageResult MouseDriver::SwitchLanguage(std::uint8_t language,
+                                           const std::function<bool()>& beforeMacros) {
     const std::uint8_t chosen = language != 0 ? 1 : 0;
     LanguageResult result;
     {
@@ -334,6 +336,7 @@ LanguageResult MouseDriver::SwitchLanguage(std::uint8_t language) {
         language_ = chosen;
     }
     Tell(ChangeKind::Language);
+    if (beforeMacros && !beforeMacros()) return result;
 
     macros::UserMacroTable table = UserMacros();
     table.currentMacroFile = services_.paths.UserMacroFile(chosen);

@@ -96,12 +96,14 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     MouseDriver(const MouseDriver&) = delete;
     MouseDriver& operator=(const MouseDriver&) = delete;
 
-    // Start-up steps that read files: Init/CurConfig and VER_SEL, the current profile, the
-    // language's user macros and the constant macros (a missing macro file is told through
-    // the notifier). Writes nothing and tells nothing: the caller reads the state after.
-    // A file that exists but cannot be read is not taken for a missing one: its ReadFailed
-    // is returned and nothing changes (nothing should then be sent or saved either).
-    base::FileResult LoadState();
+    // Start-up steps that read files, with the file lock held: Init/CurConfig and VER_SEL,
+    // the current profile, the language's user macros and the constant macros. A missing
+    // macro file is told to `missing` (the driver's notifier when null; a caller that holds
+    // the message for later passes its own). Writes nothing and tells no change: the caller
+    // reads the state after. A file that exists but cannot be read is not taken for a
+    // missing one: its ReadFailed is returned and nothing changes (nothing should then be
+    // sent or saved either). See also driver/StartUp.h.
+    base::FileResult LoadState(base::Notifier* missing = nullptr);
 
     // Makes profile `profile` current (in memory) and loads it. Tells Profile. When the
     // settings file cannot be read, returns why and changes nothing.
@@ -176,10 +178,13 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     base::FileResult SaveUserMacros();
 
     // The language switch of the core: language := `language` (0 Chinese, else English),
-    // Init/VER_SEL := "0" / "1", the language's user macro file becomes the current one and
-    // is loaded (a missing file is told through the notifier). The settings and the profile
-    // stay as they are in memory. Tells Language, then Macros.
-    LanguageResult SwitchLanguage(std::uint8_t language);
+    // Init/VER_SEL := "0" / "1"; then `beforeMacros` (the window's skin layouts of the new
+    // language; false ends the switch there, as the program ends); then the language's user
+    // macro file becomes the current one and is loaded (a missing file is told through the
+    // notifier). The settings and the profile stay as they are in memory. Tells Language,
+    // then Macros.
+    LanguageResult SwitchLanguage(std::uint8_t language,
+                                  const std::function<bool()>& beforeMacros = {});
 
     // Restores the factory state: profiles 1..5 rebuilt in config.ini (built-in defaults
     // into 1, the factory sections into 5..2; macroMode2 kept), the current profile reloaded

@@ -10,6 +10,7 @@ namespace trq::session {
 std::unique_ptr<DriverSession> DriverSession::Open(const SessionOptions& options,
                                                    SessionHooks hooks, std::string& error) {
     std::unique_ptr<DriverSession> session(new DriverSession);
+    session->notifier_ = hooks.notifier;
     session->paths_.moduleFolder = options.home ? *options.home : platform::ExecutableFolder();
     if (!std::filesystem::is_directory(session->paths_.moduleFolder)) {
         error = "no such folder: " + session->paths_.moduleFolder.string();
@@ -38,6 +39,10 @@ std::unique_ptr<DriverSession> DriverSession::Open(const SessionOptions& options
     services.onChange = std::move(hooks.onChange);
     session->driver_ = std::make_unique<driver::MouseDriver>(std::move(services));
     return session;
+}
+
+driver::StartUpOutcome DriverSession::StartUp(const driver::StartUpSteps& steps) {
+    return driver::StartUp(*driver_, *notifier_, clock_, steps);
 }
 
 DriverSession::~DriverSession() {

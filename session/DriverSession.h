@@ -17,6 +17,7 @@
 #include "device/PlaybackClock.h"
 #include "driver/DriverChange.h"
 #include "driver/MouseDriver.h"
+#include "driver/StartUp.h"
 #include "platform/MouseTransport.h"
 
 namespace trq::session {
@@ -44,6 +45,9 @@ class DriverSession {
     DriverSession(const DriverSession&) = delete;
     DriverSession& operator=(const DriverSession&) = delete;
 
+    // The start-up (driver/StartUp.h), its messages told to the session's notifier.
+    driver::StartUpOutcome StartUp(const driver::StartUpSteps& steps = {});
+
     driver::MouseDriver& Driver() { return *driver_; }
     const driver::MouseDriver& Driver() const { return *driver_; }
     const base::ProgramPaths& Paths() const { return paths_; }
@@ -57,6 +61,7 @@ class DriverSession {
     DriverSession() = default;
 
     base::ProgramPaths paths_;
+    base::Notifier* notifier_ = nullptr;
     std::unique_ptr<platform::MouseTransport> transport_;
     std::unique_ptr<base::WriteLock> fileLock_;
     device::SteadyPlaybackClock clock_;
