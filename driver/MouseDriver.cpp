@@ -84,13 +84,26 @@ MouseDriver::Current MouseDriver::CurrentCopy() const {
 
 driver::ApplyResult MouseDriver::Apply() {
     const auto [current, profile] = CurrentCopy();
-    driver::ApplyHooks hooks;
-    hooks.fileLock = &FileLock();
-    hooks.saveCurrent = [&, profile = profile, current = current] {
-        return SaveAppliedProfile(profile, current);
+    const std::filesystem::path config = services_.paths.ConfigPath();
+    driver::ApplyResult result;
+    // The first write that fails is the one told; every step runs anyway, so the mouse gets
+    // its settings even when the file cannot be written, and the other way round.
+    const auto keep = [&result](base::FileResult written) {
+        if (result.file.ok() && !written.ok()) result.file = std::move(written);
     };
-    const driver::ApplyResult result = driver::ApplySettings(
-        current, profile, services_.paths.ConfigPath(), sender_, *services_.desktop, hooks);
+    {
+        std::lock_guard files(FileLock());
+        keep(settings::WriteCurrentProfile(config, profile));
+        keep(settings::SaveProfile(config, settings::kAppliedProfile, current));
+    }
+    driver::SentSettings sent = driver::ApplySettings(current, sender_, *services_.desktop);
+    result.applied = sent.applied;
+    result.reportsSent = sent.reportsSent;
+    result.sendError = std::move(sent.sendError);
+    {
+        std::lock_guard files(FileLock());
+        keep(SaveAppliedProfile(profile, current));
+    }
     {
         std::lock_guard lock(mutex_);
         applied_ = result.applied;

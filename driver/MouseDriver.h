@@ -112,9 +112,11 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Searches the mouse (see device::DeviceLink::FindMouse).
     bool FindMouse();
 
-    // ApplySettings with the current settings and profile; tells Applied. The file writes
-    // hold the file lock (not the sends); the final save of the current profile keeps a DPI
-    // level or report rate the mouse switched to while the apply ran.
+    // The current settings and profile to the mouse and the settings file, in this order:
+    // Init/CurConfig := the profile; Config6 := the settings; ApplySettings (the reports and
+    // the desktop); Config<profile> := the settings, keeping a DPI level or report rate the
+    // mouse switched to while the apply ran. Tells Applied. The file writes hold the file
+    // lock (not the sends).
     driver::ApplyResult Apply();
 
     // Starts the input reader and the action engine (they wait for the mouse) and listens
