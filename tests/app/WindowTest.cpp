@@ -21,6 +21,7 @@
 #include "app/WindowSession.h"
 #include "base/Messages.h"
 #include "device/VirtualMouse.h"
+#include "session/ExitCodes.h"
 #include "settings/SettingsFile.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
@@ -243,6 +244,20 @@ TEST_F(WindowTest, AMissingSkinFileIsToldBeforeAndInsteadOfAMissingMacroFile) {
         notifier_.messages.clear();
         fs::remove_all(home_);
         SetUp();
+    }
+}
+
+TEST_F(WindowTest, UnreadableSettingsAreNamedAndEndTheProgramWithTheToolsCode) {
+    fs::remove(home_ / "config.ini");
+    fs::create_directory(home_ / "config.ini");
+    Make();
+    EXPECT_FALSE(window_->OnInitDialog());
+    ASSERT_EQ(notifier_.messages.size(), 1u) << Messages();
+    EXPECT_NE(notifier_.messages[0].find("config.ini"), std::string::npos) << Messages();
+    EXPECT_TRUE(window_->Ended());
+    EXPECT_EQ(session::ExitCodeOf(window_->StartUpResult()), session::kExitUsage);
+    for (const auto& report : Mouse().FeatureReports()) {
+        EXPECT_NE(report[1], 0x10) << "a button map was sent";
     }
 }
 
