@@ -17,7 +17,6 @@
 #include "app/WindowCommands.h"
 #include "base/Messages.h"
 #include "session/DriverSession.h"
-#include "settings/SettingsFile.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/SkinLayoutFile.h"
 #include "skin/ui/CTrqMenu.h"
@@ -81,7 +80,7 @@ bool CTRQ_GMouseDlg::OnInitDialog() {
     // The skin's mask, pictures and fonts do not depend on the settings: they are made
     // beside the steps that read them.
     SkinPreload preload(QString::fromStdString(session_.Paths().SkinFolder().string()), page_,
-                        settings::ReadLanguage(session_.Paths().ConfigPath()));
+                        session_.Driver().StoredLanguage());
     return OnInitDialog(preload);
 }
 
@@ -94,7 +93,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     driver::StartUpSteps steps;
     steps.afterSettings = [&] {
         setWindowTitle(FromUtf8(base::kWindowTitle));
-        const std::uint8_t language = driver.Language();
+        const base::Language language = driver.Language();
         if (!LoadLayouts(language)) return false;
         if (!ShapeMainWindow(preload.TakeMask())) return false;
         hooks_.macroPage->LoadContextMenu(language);
@@ -131,7 +130,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     return true;
 }
 
-bool CTRQ_GMouseDlg::LoadLayouts(std::uint8_t language) {
+bool CTRQ_GMouseDlg::LoadLayouts(base::Language language) {
     const skin::SkinLoadResult result =
         skin::LoadSkinLayouts(session_.Paths().SkinFolder(), language, layouts_);
     for (std::size_t i = 0; i < result.warnings.size(); ++i) {
@@ -145,12 +144,18 @@ bool CTRQ_GMouseDlg::LoadLayouts(std::uint8_t language) {
     return true;
 }
 
-bool CTRQ_GMouseDlg::ShapeMainWindow(const std::optional<skinui::MaskShape>& shape) {
-    const QString skinFolder = QString::fromStdString(session_.Paths().SkinFolder().string());
+bool CTRQ_GMouseDlg::ShapeMainWindow(const skinui::MaskLoad& mask) {
+    const std::optional<skinui::MaskShape>& shape = mask.shape;
     if (!shape || shape->size.isEmpty()) {
         // Without the mask the window has neither size nor shape.
-        notifier_.ShowMessage(std::string(base::kFileNotFoundMessage) + "\n" +
-                              skinui::SkinPicturePath(skinFolder, kMaskPicture).toStdString());
+        if (mask.result.error == base::FileError::ReadFailed) {
+            notifier_.ShowMessage(base::Describe(mask.result));
+        } else {
+            const QString skinFolder =
+                QString::fromStdString(session_.Paths().SkinFolder().string());
+            notifier_.ShowMessage(std::string(base::kFileNotFoundMessage) + "\n" +
+                                  skinui::SkinPicturePath(skinFolder, kMaskPicture).toStdString());
+        }
         ExitDriver();
         return false;
     }
@@ -211,6 +216,16 @@ void CTRQ_GMouseDlg::paintEvent(QPaintEvent*) {
     painter_.Paint(CurrentPlan(), *pictures_, canvas_);
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
+    ReportPictureProblems();
+}
+
+void CTRQ_GMouseDlg::ReportPictureProblems() {
+    // Never a message box inside a paint: it would paint again from within.
+    for (const base::FileResult& problem : pictures_->TakeProblems()) {
+        QMetaObject::invokeMethod(
+            this, [this, text = base::Describe(problem)] { notifier_.ShowMessage(text); },
+            Qt::QueuedConnection);
+    }
 }
 
 void CTRQ_GMouseDlg::Repaint(skin::HoverRepaint what) {
@@ -345,7 +360,7 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
             ResetToDefaults();
             break;
         case ReleaseKind::SwitchLanguage:
-            SwitchLanguage(static_cast<std::uint8_t>(action.value));
+            SwitchLanguage(base::LanguageFromStored(action.value));
             break;
         case ReleaseKind::OpenWebLink:
             openUrl_(QUrl(QString::fromLatin1(kWebLinkAddress)));
@@ -407,24 +422,8 @@ void CTRQ_GMouseDlg::PickProfile(int profile) {
 }
 
 void CTRQ_GMouseDlg::HideDroppingChanges() {
-    driver::MouseDriver& driver = session_.Driver();
-    const std::filesystem::path config = session_.Paths().ConfigPath();
-    settings::DeviceSettings snapshot;
-    {
-        std::lock_guard files(session_.FileLock());
-        // The level in use survives: it goes into the snapshot before the snapshot is
-        // reloaded.
-        Report(
-            settings::SaveDpiLevel(config, settings::kAppliedProfile, driver.Settings().dpiLevel));
-        const base::FileResult read = settings::LoadProfile(config, settings::kAppliedProfile,
-                                                            false, driver.Language(), snapshot);
-        // A snapshot that cannot be read drops nothing: the edits stay rather than zeros.
-        if (read.error == base::FileError::ReadFailed) {
-            Report(read);
-        } else {
-            driver.ReplaceSettings(snapshot);
-        }
-    }
+    // Told after the driver released its lock.
+    Report(session_.Driver().DropUnappliedEdits());
     SyncPreviewInputs();
     HideToTray();
     repaint();
@@ -441,24 +440,11 @@ void CTRQ_GMouseDlg::ResetToDefaults() {
 }
 
 void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
-    driver::MouseDriver& driver = session_.Driver();
-    bool switchedOn = false;
-    driver.EditSettings([&switchedOn](settings::DeviceSettings& s) {
-        switchedOn = s.macroMode2 == 0;
-        s.macroMode2 = switchedOn ? 1 : 0;
-    });
-    if (switchedOn) {
-        // Looping while held and a repeat count never both apply to the selected macro.
-        macros::UserMacroTable table = driver.UserMacros();
-        if (table.currentMacro >= 0 && table.currentMacro < macros::kUserMacroCapacity) {
-            table.records[static_cast<std::size_t>(table.currentMacro)].repeatMode = 0;
-            driver.SetUserMacros(table);
-        }
-    }
+    session_.Driver().ToggleLoopWhileHeld();
     repaint();
 }
 
-void CTRQ_GMouseDlg::SwitchLanguage(std::uint8_t language) {
+void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
     // The new language's layouts come before its macros: a missing layout file ends the
     // program before anything about the macro file is said.
     bool layoutsLoaded = false;
@@ -622,6 +608,11 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
     if (change.what == driver::ChangeKind::MouseRemoved) {
         ExitDriver();
         return;
+    }
+    if (change.what == driver::ChangeKind::WriteFailed) {
+        for (const base::FileResult& failed : session_.Driver().TakeWriteFailures()) {
+            Report(failed);
+        }
     }
     SyncPreviewInputs();
     update();

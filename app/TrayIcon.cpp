@@ -21,7 +21,7 @@ TrayIcon::~TrayIcon() {
     delete menu_;
 }
 
-void TrayIcon::LoadMenu(std::uint8_t language) {
+void TrayIcon::LoadMenu(base::Language language) {
     const auto entries = TrayMenuEntries(language);
     skinui::CTrqMenu* menu = skinui::BuildTrqMenu(std::span<const skin::MenuEntry>(entries));
     connect(menu, &skinui::CTrqMenu::commandChosen, this, &TrayIcon::commandChosen);

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <cstdint>
 
+#include "base/Language.h"
 #include "skin/ui/CTrqMenu.h"
 
 namespace trq::app {
@@ -19,8 +19,8 @@ class TrayIcon : public QObject {
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    // Rebuilds the menu in the language (0 Chinese, anything else English).
-    void LoadMenu(std::uint8_t language);
+    // Rebuilds the menu in the language.
+    void LoadMenu(base::Language language);
     // Shows the icon; again after it vanished, harmless while it shows.
     void Add();
     void Remove();

@@ -1,28 +1,9 @@
 #include "driver/StartUp.h"
 
-#include <string_view>
-#include <vector>
-
 #include "base/Messages.h"
 #include "driver/MouseDriver.h"
 
 namespace trq::driver {
-namespace {
-
-// Keeps messages until they may be told.
-class HeldMessages final : public base::Notifier {
-  public:
-    void ShowMessage(std::string_view text) override { messages_.emplace_back(text); }
-    void TellTo(base::Notifier& notifier) const {
-        for (const std::string& message : messages_)
-            notifier.ShowMessage(message);
-    }
-
-  private:
-    std::vector<std::string> messages_;
-};
-
-}  // namespace
 
 bool StartUpOutcome::Complete() const {
     return end == StartUpEnd::Applied && apply.file.ok() && apply.reportsSent == kApplyReportCount;
@@ -52,7 +33,7 @@ StartUpOutcome StartUp(MouseDriver& driver, base::Notifier& notifier, device::Pl
     // Missing macro files are told later, in their place among the start-up's messages:
     // after the program's own steps (a missing skin layout is told alone), and not while
     // the write lock is held.
-    HeldMessages macroMessages;
+    base::HeldMessages macroMessages;
     base::FileResult read = driver.LoadState(&macroMessages);
     if (read.ok() && steps.profile) {
         read = driver.SelectProfile(*steps.profile);

@@ -75,7 +75,7 @@ struct Bench {
         s.fireTime = 64;
         settings::SaveProfile(Config(), 2, s);
         settings::WriteCurrentProfile(Config(), 2);
-        settings::WriteLanguage(Config(), 1);
+        settings::WriteLanguage(Config(), base::Language::English);
         macros::UserMacroTable table;
         table.records[0] = macros::EmptyMacro();
         table.macroCount = 1;
@@ -113,9 +113,9 @@ struct Bench {
 
 TEST(StartUp, EachWayItEndsToldOnceAndOnlyAfterTheLock) {
     const auto missingMacros = [](Bench& b) {
-        return base::FileNotFoundMessage(1, b.home / "Macro_EN.dat");
+        return base::FileNotFoundMessage(base::Language::English, b.home / "Macro_EN.dat");
     };
-    const std::string plugIn(base::kPlugInMessageEnglish);
+    const std::string plugIn = base::PlugInMessage(base::Language::English);
     struct Case {
         const char* what;
         std::function<void(Bench&)> arrange;
@@ -194,9 +194,10 @@ TEST(StartUp, TheProgramsStepsComeBeforeTheMacroMessagesAndCanEndTheStartUp) {
     };
     b.Run(steps);
     EXPECT_EQ(b.log.entries,
-              (std::vector<std::string>{"program's steps",
-                                        base::FileNotFoundMessage(1, b.home / "Macro_EN.dat"),
-                                        std::string(base::kPlugInMessageEnglish)}));
+              (std::vector<std::string>{
+                  "program's steps",
+                  base::FileNotFoundMessage(base::Language::English, b.home / "Macro_EN.dat"),
+                  base::PlugInMessage(base::Language::English)}));
 
     // A step that ends the start-up (a missing skin layout, told by the step) leaves the
     // macro file unmentioned and the mouse unsearched.
