@@ -71,10 +71,11 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
             AskStartingCopyToShow(serverName);
             return kOk;
         }
-        std::string text = lock.heldElsewhere
-                               ? platform::RunningCopyMessage(lock.holder) +
-                                     " and drives the mouse; stop it before starting the window."
-                               : lock.error;
+        std::string text =
+            lock.heldElsewhere
+                ? "The window cannot start: " + platform::RunningCopyMessage(lock.holder) +
+                      " and drives the mouse; stop it first."
+                : lock.error;
         if (!text.empty()) text[0] = static_cast<char>(std::toupper(text[0]));
         std::cerr << "trq-gmouse: " << text << '\n';
         MessageBoxNotifier notifier;
