@@ -4,8 +4,7 @@
 //   0  done
 //   1  failed: the mouse is absent or did not take the settings, another copy runs (for a
 //      command that would change a file or the mouse), a file could not be written, the
-//      start-up ended on a missing skin file, or the
-//      program stopped on an error
+//      start-up ended on a missing skin file, or the program stopped on an error
 //   2  a bad command line, or a file that exists but cannot be read (nothing was sent to the
 //      mouse and no file was written)
 
