@@ -211,6 +211,45 @@ TEST(StartUp, TheProgramsStepsComeBeforeTheMacroMessagesAndCanEndTheStartUp) {
     EXPECT_TRUE(stop.driver->Status().devicePath.empty()) << "the mouse was not searched";
 }
 
+// A stop request asked for at each point the start-up can wait (a message box open in the
+// program's steps, in the macro message, while the mouse settles) ends it there: nothing
+// more is told, and nothing is sent to the mouse.
+TEST(StartUp, AStopRequestEndsItBeforeAnythingMoreIsToldOrSent) {
+    enum class When { ProgramSteps, MacroMessage, Settling };
+    for (const When when : {When::ProgramSteps, When::MacroMessage, When::Settling}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        Bench b;
+        fs::remove(b.home / "Macro_EN.dat");
+        bool stop = false;
+        StartUpSteps steps;
+        steps.stopRequested = [&stop] { return stop; };
+        steps.afterSettings = [&] {
+            stop = when == When::ProgramSteps;
+            return true;
+        };
+        steps.whileMouseSettles = [&] { stop = when == When::Settling; };
+        Log* log = &b.log;
+        struct StopOnMessage final : base::Notifier {
+            Log* log;
+            bool* stop;
+            void ShowMessage(std::string_view text) override {
+                log->ShowMessage(text);
+                *stop = true;
+            }
+        } stopOnMessage;
+        stopOnMessage.log = log;
+        stopOnMessage.stop = &stop;
+        b.Make();
+        const StartUpOutcome outcome = when == When::MacroMessage
+                                           ? StartUp(*b.driver, stopOnMessage, b.clock, steps)
+                                           : StartUp(*b.driver, b.log, b.clock, steps);
+        EXPECT_EQ(outcome.end, StartUpEnd::Stopped);
+        EXPECT_TRUE(b.mouse.FeatureReports().empty());
+        EXPECT_EQ(b.log.entries.size(), when == When::ProgramSteps ? 0u : 1u)
+            << "only the macro message, and only when it came before the stop";
+    }
+}
+
 TEST(StartUp, TheMouseSettlesFromWhenItWasFoundWithTheProgramsWorkCounted) {
     Bench b;
     b.clock.now = device::PlaybackClock::TimePoint(1s);
