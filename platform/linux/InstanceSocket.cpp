@@ -159,17 +159,18 @@ class UnixInstanceSocket final : public InstanceSocket {
     static UniqueFd OpenSpare() { return UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC)); }
 
     void Run() {
-        std::optional<Clock::time_point> restUntil;
+        // Out of descriptors, accepting rests until then (the past: not resting).
+        Clock::time_point restUntil{};
         for (;;) {
             const Clock::time_point now = Clock::now();
-            if (restUntil && now >= *restUntil) restUntil.reset();
+            const bool resting = now < restUntil;
             std::erase_if(connections_, [&](const Connection& c) { return c.deadline <= now; });
 
             std::vector<pollfd> fds;
             fds.push_back({wake_.get(), POLLIN, 0});
-            const bool listening = !restUntil && connections_.size() < limits_.maxConnections;
+            const bool listening = !resting && connections_.size() < limits_.maxConnections;
             fds.push_back({listening ? listener_.get() : -1, POLLIN, 0});
-            Clock::time_point wakeAt = restUntil.value_or(Clock::time_point::max());
+            Clock::time_point wakeAt = resting ? restUntil : Clock::time_point::max();
             for (const Connection& c : connections_) {
                 fds.push_back(
                     {c.fd.get(), static_cast<short>(c.reply.empty() ? POLLIN : POLLOUT), 0});
