@@ -3,6 +3,8 @@
 //   (a) latency from an input report to the first feature report of its action
 //   (b) wake-ups per second of all the program's threads while idle, mouse attached
 //   (c) macro pacing: each interval between reports against its nominal delay
+//   (d) lateness of a long macro's last step against the sum of its delays, beside a plain
+//       absolute-deadline loop
 // Usage: bench_device [SHIPPED_FOLDER]
 
 #include <sys/syscall.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -57,6 +60,15 @@ macros::MacroRecord PacingMacro() {
         macros::SetStepDelay(m, i, kStepDelays[static_cast<std::size_t>(i) % kStepDelays.size()]);
     }
     m.stepCount = kMacroSteps;
+    return m;
+}
+
+// kMacroSteps steps of kEvenDelay each: the lateness row's macro.
+constexpr std::chrono::milliseconds kEvenDelay{15};
+macros::MacroRecord EvenMacro() {
+    macros::MacroRecord m = PacingMacro();
+    for (int i = 0; i < kMacroSteps; ++i)
+        macros::SetStepDelay(m, i, static_cast<std::uint16_t>(kEvenDelay.count()));
     return m;
 }
 
@@ -166,9 +178,8 @@ std::map<long, long> ContextSwitchesByThread() {
     return switches;
 }
 
-// Intervals between consecutive key reports against their nominal delays, in microseconds.
-std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& records) {
-    std::vector<double> errors;
+// When each key report (CMD_KEYS) reached the mouse.
+std::vector<std::chrono::nanoseconds> KeyReportTimes(const std::vector<VirtualMouse::Record>& records) {
     std::vector<std::chrono::nanoseconds> times;
     for (const auto& r : records) {
         if (r.direction == VirtualMouse::Direction::Feature && r.bytes.size() > 1 &&
@@ -176,6 +187,13 @@ std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& record
             times.push_back(r.at);
         }
     }
+    return times;
+}
+
+// Intervals between consecutive key reports against their nominal delays, in microseconds.
+std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& records) {
+    std::vector<double> errors;
+    const std::vector<std::chrono::nanoseconds> times = KeyReportTimes(records);
     for (std::size_t i = 1; i < times.size() && i < static_cast<std::size_t>(kMacroSteps); ++i) {
         const double nominal =
             std::max<int>(kStepDelays[(i - 1) % kStepDelays.size()], 15) * 1000.0;
@@ -184,6 +202,16 @@ std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& record
         errors.push_back(std::abs(actual - nominal));
     }
     return errors;
+}
+
+// How much later than the first step plus the sum of the delays EvenMacro's last step
+// reached the mouse, in milliseconds; nothing when the macro did not play whole.
+std::optional<double> LastStepLateness(const std::vector<VirtualMouse::Record>& records) {
+    const std::vector<std::chrono::nanoseconds> times = KeyReportTimes(records);
+    if (times.size() < static_cast<std::size_t>(kMacroSteps)) return std::nullopt;
+    const auto span = times[kMacroSteps - 1] - times[0];
+    return std::chrono::duration<double, std::milli>(span - (kMacroSteps - 1) * kEvenDelay)
+        .count();
 }
 
 }  // namespace
@@ -292,8 +320,51 @@ int main(int argc, char** argv) {
     }
     bench::PrintHeader(
         "(c) macro pacing: |interval - nominal delay|, 200 steps (target median < 300 us)");
-    bench::PrintRow("deadline pacing (sleep until send + delay)", pacingOurs);
+    bench::PrintRow("schedule anchored at the macro's start", pacingOurs);
     bench::PrintRow("sleep after each send, the old design", pacingSleepFor);
+
+    // (d) lateness, the program and the plain loop taking turns so that both see the same load
+    constexpr int kLatenessRounds = 3;
+    std::vector<double> latenessOurs, latenessLoop;
+    {
+        Program program(home);
+        macros::UserMacroTable table = program.driver->UserMacros();
+        table.records[0] = EvenMacro();
+        program.driver->SetUserMacros(table);
+        Program bare(home, false);
+        device::DeviceLink link(bare.mouse);
+        link.FindMouse();
+        device::CommandSender sender(link);
+        const macros::MacroRecord macro = EvenMacro();
+        for (int round = 0; round < kLatenessRounds; ++round) {
+            program.mouse.ClearRecords();
+            program.mouse.Press(kMacroButton);
+            program.mouse.Release(kMacroButton);
+            std::this_thread::sleep_for(50ms);
+            program.driver->WaitUntilIdle(60s);
+            if (const auto late = LastStepLateness(program.mouse.Records())) {
+                latenessOurs.push_back(*late);
+            }
+
+            bare.mouse.ClearRecords();
+            device::HeldKeys held{};
+            auto deadline = std::chrono::steady_clock::now();
+            for (int i = 0; i < kMacroSteps; ++i) {
+                held[0] = macro.keys[i].action == 1 ? macro.keys[i].code : 0;
+                sender.SendKeys(held);
+                deadline += kEvenDelay;
+                std::this_thread::sleep_until(deadline);
+            }
+            if (const auto late = LastStepLateness(bare.mouse.Records())) {
+                latenessLoop.push_back(*late);
+            }
+        }
+    }
+    bench::PrintHeader(
+        "(d) lateness of the last step of a 200-step macro with 15 ms delays (target <= 2 ms)");
+    bench::PrintRow("program (schedule anchored at the start)", bench::Summarise(latenessOurs),
+                    "ms");
+    bench::PrintRow("plain absolute-deadline loop", bench::Summarise(latenessLoop), "ms");
 
     fs::remove_all(home);
     return 0;
