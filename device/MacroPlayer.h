@@ -68,8 +68,8 @@ class MacroPlayer {
 
     EngineHost& host_;
     PlaybackClock& clock_;
-    HeldKeys heldKeys_{};             // keyboard usages held by playback, in press order
-    std::uint8_t buttonMask_ = 0xFF;  // active-low: bit 0 left, 1 right, 2 middle
+    HeldKeys heldKeys_{};                // keyboard usages held by playback, in press order
+    std::uint8_t buttonMask_ = 0xFF;     // active-low: bit 0 left, 1 right, 2 middle
     PlaybackClock::TimePoint due_{};     // when the last report was due, on the schedule
     PlaybackClock::TimePoint sentAt_{};  // when it really went out
 };

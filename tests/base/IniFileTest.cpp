@@ -202,11 +202,10 @@ TEST(IniDocumentTest, LookupsFollowEveryEditThatMovesTheLines) {
         std::string_view section, key;
         std::optional<std::string_view> value;
     };
-    const Case cases[] = {
-        {"A", "a", ""},          {"A", "grown", "a longer value than before"},
-        {"B", "b", "22222222"},  {"B", "a", "in B"},
-        {"C", "c", "3"},         {"A", "later", std::nullopt},
-        {"C", "a", std::nullopt}};
+    const Case cases[] = {{"A", "a", ""},          {"A", "grown", "a longer value than before"},
+                          {"B", "b", "22222222"},  {"B", "a", "in B"},
+                          {"C", "c", "3"},         {"A", "later", std::nullopt},
+                          {"C", "a", std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + std::string(c.key));
         EXPECT_EQ(doc.Find(c.section, c.key), c.value);

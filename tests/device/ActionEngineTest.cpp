@@ -144,8 +144,8 @@ TEST(ActionEngine, AStallMovesTheRestOfTheMacroLaterWithoutABurst) {
         rig.clock.onSleep = [&](int sleep) {
             if (sleep == 2) rig.clock.Advance(milliseconds(c.stallMs));
         };
-        rig.host.userMacros = {
-            MakeMacro({{4, kDown, 20}, {4, kUp, 20}, {5, kDown, 20}, {5, kUp, 20}, {6, kDown, 20}})};
+        rig.host.userMacros = {MakeMacro(
+            {{4, kDown, 20}, {4, kUp, 20}, {5, kDown, 20}, {5, kUp, 20}, {6, kDown, 20}})};
         rig.Press(kK3);
         EXPECT_EQ(SendTimes(rig.host), c.times);
     }
