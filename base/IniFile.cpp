@@ -63,6 +63,27 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     return TrimBlanks(text.substr(1, close - 1));
 }
 
+constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325u;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3u;
+
+// FNV-1a of the name folded to lower case, so that names equal without regard to case hash
+// alike; `seed` tells sections and the keys of different sections apart.
+std::uint64_t FoldedHash(std::string_view name, std::uint64_t seed) {
+    std::uint64_t hash = kFnvOffset ^ (seed * 0x9E3779B97F4A7C15u);
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(AsciiLower(c));
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+constexpr std::uint64_t kSectionSeed = 0;
+
+// The seed of the keys in the section whose header starts at `header`.
+std::uint64_t KeySeed(std::size_t header) {
+    return static_cast<std::uint64_t>(header) + 1;
+}
+
 struct Entry {
     std::string_view key;
     std::size_t equals;  // index of the first '='
@@ -245,6 +266,7 @@ IniDocument IniDocument::FromBytes(std::string_view bytes) {
             body.remove_suffix(1);
         }
         doc.text_ = DecodeUtf16Le(body);
+        doc.Reindex();
         return doc;
     }
     if (body.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
@@ -252,6 +274,7 @@ IniDocument IniDocument::FromBytes(std::string_view bytes) {
         body.remove_prefix(kUtf8Bom.size());
     }
     doc.text_ = std::string(body);
+    doc.Reindex();
     return doc;
 }
 
@@ -267,6 +290,37 @@ std::string IniDocument::ToBytes() const {
     return text_;
 }
 
+void IniDocument::Reindex() {
+    sectionSpots_.clear();
+    keySpots_.clear();
+    headers_.clear();
+    std::optional<std::size_t> header;  // of the section the lines belong to
+    for (std::size_t pos = 0; pos < text_.size();) {
+        // Empty lines (and the LF of a CRLF) are skipped a byte at a time: a file of them
+        // costs no more than a look at each byte.
+        if (text_[pos] == '\n' || text_[pos] == '\r') {
+            ++pos;
+            continue;
+        }
+        const Line line = LineFrom(pos);
+        pos = line.next;
+        const std::string_view text = TextOf(line);
+        if (const std::optional<std::string_view> name = SectionName(text)) {
+            header = line.begin;
+            headers_.push_back(line.begin);
+            sectionSpots_.push_back({FoldedHash(*name, kSectionSeed), line.begin});
+        } else if (header) {
+            if (const std::optional<Entry> entry = EntryOf(text)) {
+                keySpots_.push_back({FoldedHash(entry->key, KeySeed(*header)), line.begin});
+            }
+        }
+    }
+    // Within a hash the spots stay in file order, so the first line that matches wins.
+    const auto byHash = [](const Spot& a, const Spot& b) { return a.hash < b.hash; };
+    std::stable_sort(sectionSpots_.begin(), sectionSpots_.end(), byHash);
+    std::stable_sort(keySpots_.begin(), keySpots_.end(), byHash);
+}
+
 IniDocument::Line IniDocument::LineFrom(std::size_t begin) const {
     const std::size_t end = text_.find_first_of("\r\n", begin);
     if (end == std::string::npos) return {begin, text_.size(), text_.size()};
@@ -278,20 +332,22 @@ std::string_view IniDocument::TextOf(const Line& line) const {
     return std::string_view(text_).substr(line.begin, line.textEnd - line.begin);
 }
 
+std::span<const IniDocument::Spot> IniDocument::SpotsOf(const std::vector<Spot>& spots,
+                                                        std::uint64_t hash) {
+    const auto [first, last] =
+        std::equal_range(spots.begin(), spots.end(), Spot{hash, 0},
+                         [](const Spot& a, const Spot& b) { return a.hash < b.hash; });
+    return {first, last};
+}
+
 std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view section) const {
     section = TrimBlanks(section);
-    for (std::size_t pos = 0; pos < text_.size();) {
-        const Line header = LineFrom(pos);
-        pos = header.next;
+    for (const Spot& spot : SpotsOf(sectionSpots_, FoldedHash(section, kSectionSeed))) {
+        const Line header = LineFrom(spot.begin);
         const std::optional<std::string_view> name = SectionName(TextOf(header));
-        if (!name || !EqualNoCase(*name, section)) continue;
-        std::size_t end = header.next;
-        while (end < text_.size()) {
-            const Line line = LineFrom(end);
-            if (SectionName(TextOf(line))) break;
-            end = line.next;
-        }
-        return Range{header, end};
+        if (!name || !EqualNoCase(*name, section)) continue;  // another name, same hash
+        const auto next = std::upper_bound(headers_.begin(), headers_.end(), header.begin);
+        return Range{header, next == headers_.end() ? text_.size() : *next};
     }
     return std::nullopt;
 }
@@ -299,9 +355,8 @@ std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view sect
 std::optional<IniDocument::Line> IniDocument::FindKeyLine(const Range& range,
                                                           std::string_view key) const {
     key = TrimBlanks(key);
-    for (std::size_t pos = range.header.next; pos < range.end;) {
-        const Line line = LineFrom(pos);
-        pos = line.next;
+    for (const Spot& spot : SpotsOf(keySpots_, FoldedHash(key, KeySeed(range.header.begin)))) {
+        const Line line = LineFrom(spot.begin);
         const std::optional<Entry> entry = EntryOf(TextOf(line));
         if (entry && EqualNoCase(entry->key, key)) return line;
     }
@@ -356,6 +411,7 @@ bool IniDocument::Write(std::string_view section, std::string_view key, std::str
     if (!range) {
         if (!text_.empty() && text_.back() != '\n' && text_.back() != '\r') text_ += end;
         text_ += "[" + sectionName + "]" + end + keyName + "=" + text + end;
+        Reindex();
         return true;
     }
     if (const std::optional<Line> line = FindKeyLine(*range, keyName)) {
@@ -364,6 +420,7 @@ bool IniDocument::Write(std::string_view section, std::string_view key, std::str
         while (keep < lineText.size() && IsBlank(lineText[keep]))
             ++keep;
         text_.replace(line->begin + keep, lineText.size() - keep, text);
+        Reindex();
         return true;
     }
     Line after = range->header;
@@ -376,6 +433,7 @@ bool IniDocument::Write(std::string_view section, std::string_view key, std::str
     // A lone CR right before a LF would take that LF (a blank line) as its own.
     const bool wouldJoin = end == "\r" && insertAt < text_.size() && text_[insertAt] == '\n';
     text_.insert(insertAt, keyName + "=" + text + (wouldJoin ? std::string(kCrLf) : end));
+    Reindex();
     return true;
 }
 

@@ -27,9 +27,11 @@
 // byte of the file stays as it was.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +87,17 @@ class IniDocument {
         std::size_t end;  // where the section's last line ends
     };
 
+    // A header or key line, by the hash of its name folded to lower case (a key's hash also
+    // holds where its section's header starts).
+    struct Spot {
+        std::uint64_t hash;
+        std::size_t begin;  // where the line starts
+    };
+
+    // Rebuilds the spots in one pass over the text; after every change of it.
+    void Reindex();
+    // The spots whose hash is `hash`, in file order.
+    static std::span<const Spot> SpotsOf(const std::vector<Spot>& spots, std::uint64_t hash);
     Line LineFrom(std::size_t begin) const;
     std::string_view TextOf(const Line& line) const;
     std::optional<Range> FindSection(std::string_view section) const;
@@ -94,8 +107,14 @@ class IniDocument {
     std::size_t EndLine(const Line& line);
 
     // The text in one piece, line ends included, so that memory stays near the file's size
-    // however short its lines are.
+    // however short its lines are (the spots below take 16 bytes per header or key line,
+    // nothing for the others).
     std::string text_;
+    // So that a lookup goes straight to the lines that may match instead of over the whole
+    // text: reading a file with k lookups costs one pass, not k.
+    std::vector<Spot> sectionSpots_;    // every header, by (hash, begin)
+    std::vector<Spot> keySpots_;        // every key line after the first header, likewise
+    std::vector<std::size_t> headers_;  // every header's start, in file order
     TextEncoding encoding_ = TextEncoding::Utf8;
     std::string trailingOddByte_;  // a UTF-16 file with an odd byte count keeps its last byte
 };

@@ -3,15 +3,20 @@
 //   (a) latency from an input report to the first feature report of its action
 //   (b) wake-ups per second of all the program's threads while idle, mouse attached
 //   (c) macro pacing: each interval between reports against its nominal delay
-// Usage: bench_device [SHIPPED_FOLDER]
+//   (d) lateness of a long macro's last step against the sum of its delays, beside a plain
+//       absolute-deadline loop
+// Usage: bench_device [SHIPPED_FOLDER [PARTS]]   PARTS: the letters of the parts to run (abcd)
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -57,6 +62,15 @@ macros::MacroRecord PacingMacro() {
         macros::SetStepDelay(m, i, kStepDelays[static_cast<std::size_t>(i) % kStepDelays.size()]);
     }
     m.stepCount = kMacroSteps;
+    return m;
+}
+
+// kMacroSteps steps of kEvenDelay each: the lateness row's macro.
+constexpr std::chrono::milliseconds kEvenDelay{15};
+macros::MacroRecord EvenMacro() {
+    macros::MacroRecord m = PacingMacro();
+    for (int i = 0; i < kMacroSteps; ++i)
+        macros::SetStepDelay(m, i, static_cast<std::uint16_t>(kEvenDelay.count()));
     return m;
 }
 
@@ -115,6 +129,73 @@ class PollingEngine {
     std::thread thread_;
 };
 
+// The pause between two presses, as a hand moves: varied, so that no period lines up.
+std::chrono::microseconds PauseAfterPress(int press) {
+    return std::chrono::microseconds(500 + 137 * (press % 13));
+}
+
+// One thread wakes another through a mutex and a condition variable.
+class Baton {
+  public:
+    void Pass() {
+        {
+            std::lock_guard lock(mutex_);
+            passed_ = true;
+        }
+        wake_.notify_one();
+    }
+    // False once Close was called.
+    bool Take() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return passed_ || closed_; });
+        passed_ = false;
+        return !closed_;
+    }
+    void Close() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        wake_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool passed_ = false;
+    bool closed_ = false;
+};
+
+// The floor under any reader-then-engine design on this machine: the bench thread wakes a
+// "reader" thread, which wakes an "engine" thread, which takes the time; nothing else.
+std::vector<double> HandOffFloor(int presses) {
+    Baton toReader, toEngine, done;
+    std::chrono::steady_clock::time_point woke;
+    std::thread reader([&] {
+        while (toReader.Take())
+            toEngine.Pass();
+    });
+    std::thread engine([&] {
+        while (toEngine.Take()) {
+            woke = std::chrono::steady_clock::now();
+            done.Pass();
+        }
+    });
+    std::vector<double> samples;
+    for (int i = 0; i < presses; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        toReader.Pass();
+        done.Take();
+        samples.push_back(std::chrono::duration<double, std::micro>(woke - start).count());
+        std::this_thread::sleep_for(PauseAfterPress(i));
+    }
+    toReader.Close();
+    toEngine.Close();
+    reader.join();
+    engine.join();
+    return samples;
+}
+
 // Input-to-first-feature latency of each press, from the mouse's own log.
 std::vector<double> PressLatencies(VirtualMouse& mouse, const std::function<void()>& waitIdle,
                                    int presses) {
@@ -131,7 +212,7 @@ std::vector<double> PressLatencies(VirtualMouse& mouse, const std::function<void
             samples.push_back(
                 std::chrono::duration<double, std::micro>(records[1].at - records[0].at).count());
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + 137 * (i % 13)));
+        std::this_thread::sleep_for(PauseAfterPress(i));
     }
     return samples;
 }
@@ -166,9 +247,9 @@ std::map<long, long> ContextSwitchesByThread() {
     return switches;
 }
 
-// Intervals between consecutive key reports against their nominal delays, in microseconds.
-std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& records) {
-    std::vector<double> errors;
+// When each key report (CMD_KEYS) reached the mouse.
+std::vector<std::chrono::nanoseconds> KeyReportTimes(
+    const std::vector<VirtualMouse::Record>& records) {
     std::vector<std::chrono::nanoseconds> times;
     for (const auto& r : records) {
         if (r.direction == VirtualMouse::Direction::Feature && r.bytes.size() > 1 &&
@@ -176,6 +257,13 @@ std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& record
             times.push_back(r.at);
         }
     }
+    return times;
+}
+
+// Intervals between consecutive key reports against their nominal delays, in microseconds.
+std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& records) {
+    std::vector<double> errors;
+    const std::vector<std::chrono::nanoseconds> times = KeyReportTimes(records);
     for (std::size_t i = 1; i < times.size() && i < static_cast<std::size_t>(kMacroSteps); ++i) {
         const double nominal =
             std::max<int>(kStepDelays[(i - 1) % kStepDelays.size()], 15) * 1000.0;
@@ -186,115 +274,179 @@ std::vector<double> PacingErrors(const std::vector<VirtualMouse::Record>& record
     return errors;
 }
 
+// How much later than the first step plus the sum of the delays EvenMacro's last step
+// reached the mouse, in milliseconds; nothing when the macro did not play whole.
+std::optional<double> LastStepLateness(const std::vector<VirtualMouse::Record>& records) {
+    const std::vector<std::chrono::nanoseconds> times = KeyReportTimes(records);
+    if (times.size() < static_cast<std::size_t>(kMacroSteps)) return std::nullopt;
+    const auto span = times[kMacroSteps - 1] - times[0];
+    return std::chrono::duration<double, std::milli>(span - (kMacroSteps - 1) * kEvenDelay).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path home = MakeHome(argc > 1 ? argv[1] : TRQ_SHIPPED_DIR);
+    const std::string parts = argc > 2 ? argv[2] : "abcd";
+    const auto runs = [&](char part) { return parts.find(part) != std::string::npos; };
     constexpr int kPresses = 500;
 
-    // (a) latency
-    bench::Timing ours;
-    {
-        Program program(home);
-        ours = bench::Summarise(PressLatencies(
-            program.mouse, [&] { program.driver->WaitUntilIdle(1s); }, kPresses));
+    if (runs('a')) {
+        // (a) latency
+        bench::Timing ours;
+        {
+            Program program(home);
+            ours = bench::Summarise(PressLatencies(
+                program.mouse, [&] { program.driver->WaitUntilIdle(1s); }, kPresses));
+        }
+        bench::Timing polling;
+        {
+            Program program(home, false);
+            device::PlaybackFlags flags;
+            device::DeviceLink link(program.mouse);
+            link.FindMouse();
+            LinkSource source(link);
+            device::InputReader reader(source, flags, [] { return 0; });
+            reader.Start();
+            device::CommandSender sender(link);
+            PollingEngine engine(flags, sender);
+            polling = bench::Summarise(PressLatencies(
+                program.mouse, [&] { flags.WaitUntilIdle(1s); }, kPresses));
+        }
+        bench::PrintHeader(
+            "(a) input report -> first feature report of its action (target p99 < 250 us)");
+        const bench::Timing floor = bench::Summarise(HandOffFloor(kPresses));
+        bench::PrintRow("blocking reader, engine waits on a condition", ours);
+        bench::PrintRow("polling engine (2 ms), the old design", polling);
+        bench::PrintRow("floor: two bare thread hand-offs", floor);
     }
-    bench::Timing polling;
-    {
-        Program program(home, false);
-        device::PlaybackFlags flags;
-        device::DeviceLink link(program.mouse);
-        link.FindMouse();
-        LinkSource source(link);
-        device::InputReader reader(source, flags, [] { return 0; });
-        reader.Start();
-        device::CommandSender sender(link);
-        PollingEngine engine(flags, sender);
-        polling = bench::Summarise(PressLatencies(
-            program.mouse, [&] { flags.WaitUntilIdle(1s); }, kPresses));
-    }
-    bench::PrintHeader(
-        "(a) input report -> first feature report of its action (target p99 < 500 us)");
-    bench::PrintRow("blocking reader, engine waits on a condition", ours);
-    bench::PrintRow("polling engine (2 ms), the old design", polling);
 
-    // (b) idle wake-ups; the polling pair runs alongside as the baseline
-    {
-        Program program(home);
-        std::atomic<bool> stop{false};
-        std::set<long> baselineThreads;
-        std::mutex m;
-        auto poller = [&] {
-            {
-                std::lock_guard lock(m);
-                baselineThreads.insert(static_cast<long>(::syscall(SYS_gettid)));
+    if (runs('b')) {
+        // (b) idle wake-ups; the polling pair runs alongside as the baseline
+        {
+            Program program(home);
+            std::atomic<bool> stop{false};
+            std::set<long> baselineThreads;
+            std::mutex m;
+            auto poller = [&] {
+                {
+                    std::lock_guard lock(m);
+                    baselineThreads.insert(static_cast<long>(::syscall(SYS_gettid)));
+                }
+                while (!stop)
+                    std::this_thread::sleep_for(2ms);
+            };
+            std::thread pollA(poller), pollB(poller);
+            std::this_thread::sleep_for(200ms);
+            const long self = static_cast<long>(::syscall(SYS_gettid));
+            const auto before = ContextSwitchesByThread();
+            constexpr double kSeconds = 10;
+            std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+            const auto after = ContextSwitchesByThread();
+            stop = true;
+            pollA.join();
+            pollB.join();
+            double oursPerSecond = 0, baselinePerSecond = 0;
+            int ourThreads = 0;
+            for (const auto& [tid, count] : after) {
+                const auto it = before.find(tid);
+                if (it == before.end() || tid == self)
+                    continue;  // the bench's own main thread sleeps
+                const double rate = static_cast<double>(count - it->second) / kSeconds;
+                if (baselineThreads.count(tid) != 0) {
+                    baselinePerSecond += rate;
+                } else {
+                    oursPerSecond += rate;
+                    ++ourThreads;
+                }
             }
-            while (!stop)
-                std::this_thread::sleep_for(2ms);
-        };
-        std::thread pollA(poller), pollB(poller);
-        std::this_thread::sleep_for(200ms);
-        const long self = static_cast<long>(::syscall(SYS_gettid));
-        const auto before = ContextSwitchesByThread();
-        constexpr double kSeconds = 10;
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-        const auto after = ContextSwitchesByThread();
-        stop = true;
-        pollA.join();
-        pollB.join();
-        double oursPerSecond = 0, baselinePerSecond = 0;
-        int ourThreads = 0;
-        for (const auto& [tid, count] : after) {
-            const auto it = before.find(tid);
-            if (it == before.end() || tid == self) continue;  // the bench's own main thread sleeps
-            const double rate = static_cast<double>(count - it->second) / kSeconds;
-            if (baselineThreads.count(tid) != 0) {
-                baselinePerSecond += rate;
-            } else {
-                oursPerSecond += rate;
-                ++ourThreads;
+            std::printf(
+                "\n(b) idle wake-ups per second, all threads, mouse attached (target <= 0.1)\n");
+            std::printf("%-44s %12.2f  (%d threads)\n", "program (reader + engine)", oursPerSecond,
+                        ourThreads);
+            std::printf("%-44s %12.2f  (2 threads)\n",
+                        "polling reader + engine (2 ms), the old design", baselinePerSecond);
+        }
+    }
+
+    if (runs('c')) {
+        // (c) pacing
+        bench::Timing pacingOurs, pacingSleepFor;
+        {
+            Program program(home);
+            program.mouse.ClearRecords();
+            program.mouse.Press(kMacroButton);
+            program.mouse.Release(kMacroButton);
+            std::this_thread::sleep_for(50ms);
+            program.driver->WaitUntilIdle(60s);
+            pacingOurs = bench::Summarise(PacingErrors(program.mouse.Records()));
+
+            program.driver->StopWorkers();
+            device::DeviceLink link(program.mouse);
+            link.FindMouse();
+            device::CommandSender sender(link);
+            program.mouse.ClearRecords();
+            const macros::MacroRecord macro = PacingMacro();
+            device::HeldKeys held{};
+            for (int i = 0; i < kMacroSteps; ++i) {
+                held[0] = macro.keys[i].action == 1 ? macro.keys[i].code : 0;
+                sender.SendKeys(held);
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::max<int>(macros::StepDelay(macro, i), 15)));
+            }
+            pacingSleepFor = bench::Summarise(PacingErrors(program.mouse.Records()));
+        }
+        bench::PrintHeader(
+            "(c) macro pacing: |interval - nominal delay|, 200 steps (target median < 300 us)");
+        bench::PrintRow("schedule anchored at the macro's start", pacingOurs);
+        bench::PrintRow("sleep after each send, the old design", pacingSleepFor);
+    }
+
+    if (runs('d')) {
+        // (d) lateness, the program and the plain loop taking turns so that both see the same load
+        constexpr int kLatenessRounds = 3;
+        std::vector<double> latenessOurs, latenessLoop;
+        {
+            Program program(home);
+            macros::UserMacroTable table = program.driver->UserMacros();
+            table.records[0] = EvenMacro();
+            program.driver->SetUserMacros(table);
+            Program bare(home, false);
+            device::DeviceLink link(bare.mouse);
+            link.FindMouse();
+            device::CommandSender sender(link);
+            const macros::MacroRecord macro = EvenMacro();
+            for (int round = 0; round < kLatenessRounds; ++round) {
+                program.mouse.ClearRecords();
+                program.mouse.Press(kMacroButton);
+                program.mouse.Release(kMacroButton);
+                std::this_thread::sleep_for(50ms);
+                program.driver->WaitUntilIdle(60s);
+                if (const auto late = LastStepLateness(program.mouse.Records())) {
+                    latenessOurs.push_back(*late);
+                }
+
+                bare.mouse.ClearRecords();
+                device::HeldKeys held{};
+                auto deadline = std::chrono::steady_clock::now();
+                for (int i = 0; i < kMacroSteps; ++i) {
+                    held[0] = macro.keys[i].action == 1 ? macro.keys[i].code : 0;
+                    sender.SendKeys(held);
+                    deadline += kEvenDelay;
+                    std::this_thread::sleep_until(deadline);
+                }
+                if (const auto late = LastStepLateness(bare.mouse.Records())) {
+                    latenessLoop.push_back(*late);
+                }
             }
         }
-        std::printf(
-            "\n(b) idle wake-ups per second, all threads, mouse attached (target <= 0.1)\n");
-        std::printf("%-44s %12.2f  (%d threads)\n", "program (reader + engine)", oursPerSecond,
-                    ourThreads);
-        std::printf("%-44s %12.2f  (2 threads)\n", "polling reader + engine (2 ms), the old design",
-                    baselinePerSecond);
+        bench::PrintHeader(
+            "(d) lateness of the last step of a 200-step macro with 15 ms delays (target <= 2 ms)");
+        bench::PrintRow("program (schedule anchored at the start)", bench::Summarise(latenessOurs),
+                        "ms");
+        bench::PrintRow("plain absolute-deadline loop", bench::Summarise(latenessLoop), "ms");
     }
-
-    // (c) pacing
-    bench::Timing pacingOurs, pacingSleepFor;
-    {
-        Program program(home);
-        program.mouse.ClearRecords();
-        program.mouse.Press(kMacroButton);
-        program.mouse.Release(kMacroButton);
-        std::this_thread::sleep_for(50ms);
-        program.driver->WaitUntilIdle(60s);
-        pacingOurs = bench::Summarise(PacingErrors(program.mouse.Records()));
-
-        program.driver->StopWorkers();
-        device::DeviceLink link(program.mouse);
-        link.FindMouse();
-        device::CommandSender sender(link);
-        program.mouse.ClearRecords();
-        const macros::MacroRecord macro = PacingMacro();
-        device::HeldKeys held{};
-        for (int i = 0; i < kMacroSteps; ++i) {
-            held[0] = macro.keys[i].action == 1 ? macro.keys[i].code : 0;
-            sender.SendKeys(held);
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::max<int>(macros::StepDelay(macro, i), 15)));
-        }
-        pacingSleepFor = bench::Summarise(PacingErrors(program.mouse.Records()));
-    }
-    bench::PrintHeader(
-        "(c) macro pacing: |interval - nominal delay|, 200 steps (target median < 300 us)");
-    bench::PrintRow("deadline pacing (sleep until send + delay)", pacingOurs);
-    bench::PrintRow("sleep after each send, the old design", pacingSleepFor);
-
     fs::remove_all(home);
     return 0;
 }

@@ -64,12 +64,23 @@ int main(int argc, char** argv) {
                 static_cast<std::uintmax_t>(fs::file_size(macroFile)));
 
     // The largest file the program reads, made of the shortest lines: what a wrong file costs.
-    const fs::path lines = work / "lines.ini";
-    std::ofstream(lines, std::ios::binary) << std::string(base::kMaxFileBytes, '\n');
-    bench::PrintHeader("Largest file read (4 MiB of empty lines)");
-    bench::PrintRow("LoadProfile", bench::TimeIt(5, [&] {
-                        settings::LoadProfile(lines, 3, false, base::Language::English, s);
-                    }));
+    // A quarter of it beside it shows whether the time grows with the size alone (target:
+    // 4 MiB of empty lines in 20 ms).
+    const auto timeLoad = [&](const std::string& name, const std::string& bytes) {
+        const fs::path file = work / "large.ini";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        bench::PrintRow(name, bench::TimeIt(5, [&] {
+                            settings::LoadProfile(file, 3, false, base::Language::English, s);
+                        }));
+    };
+    constexpr std::size_t kMaxBytes = base::kMaxFileBytes;
+    bench::PrintHeader("Largest files read (LoadProfile)");
+    timeLoad("1 MiB of empty lines", std::string(kMaxBytes / 4, '\n'));
+    timeLoad("4 MiB of empty lines", std::string(kMaxBytes, '\n'));
+    std::string keys = "[Config3]\n";
+    for (int i = 0; keys.size() + 16 < kMaxBytes; ++i)
+        keys += "k" + std::to_string(i) + "=1\n";
+    timeLoad("4 MiB of keys in the profile's section", keys);
     fs::remove_all(work);
     return 0;
 }

@@ -34,7 +34,8 @@ MacroPlayer::MacroPlayer(EngineHost& host, PlaybackClock& clock) : host_(host), 
 
 void MacroPlayer::Play(const macros::MacroRecord& macro, std::uint32_t repetitions,
                        const PlaybackFlags& flags, std::stop_token stop) {
-    MarkReport();  // an empty macro's first pause counts from the start
+    due_ = clock_.Now();  // the anchor of the whole playback
+    sentAt_ = due_;
     for (std::uint32_t repetition = 0; repetition < repetitions; ++repetition) {
         if (stop.stop_requested()) return;
         bool cut = false;
@@ -83,11 +84,12 @@ void MacroPlayer::ReleaseAll(std::stop_token stop) {
 }
 
 void MacroPlayer::MarkReport() {
-    due_ = clock_.Now();
+    sentAt_ = clock_.Now();
 }
 
 bool MacroPlayer::Wait(std::chrono::milliseconds delay, std::stop_token stop) {
-    due_ += delay;
+    const auto nominal = std::chrono::duration_cast<PlaybackClock::TimePoint::duration>(delay);
+    due_ = std::max(due_ + nominal, sentAt_ + nominal / 2);
     return clock_.SleepUntil(due_, stop);
 }
 

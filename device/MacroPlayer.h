@@ -4,10 +4,14 @@
 // real input. Each step is followed by its delay (at least kMinStepDelay); each repetition
 // ends with ReleaseAll.
 //
-// Pacing: every wait is measured from the moment the previous report was sent (absolute
-// deadlines), so the gap between two reports is the nominal delay plus only the wake-up
-// latency: send times and oversleeping never pile up over a macro, and no delay is ever
-// shortened to catch up.
+// Pacing: the schedule is anchored once, when Play starts, and each step's delay (and each
+// ReleaseAll pause) is added to it, so a report goes out at the start plus the delays
+// before it, plus only the latest wake-up's lateness: send times and oversleeping never
+// pile up, however long the macro. A report that is late goes out at once, and the next
+// one keeps the schedule as long as that leaves it at least half its own delay after the
+// late one. A longer stall (the machine froze) moves the rest of the macro later instead:
+// the steps it missed are not fired in a burst, which would merge a key's press and
+// release into nothing the desktop sees.
 
 #include <chrono>
 #include <cstdint>
@@ -59,14 +63,15 @@ class MacroPlayer {
     std::uint8_t ButtonMask() const { return buttonMask_; }
 
   private:
-    void MarkReport();  // the next wait counts from now
+    void MarkReport();  // the report about to go out: when it really goes, for Wait
     bool Wait(std::chrono::milliseconds delay, std::stop_token stop);
 
     EngineHost& host_;
     PlaybackClock& clock_;
-    HeldKeys heldKeys_{};             // keyboard usages held by playback, in press order
-    std::uint8_t buttonMask_ = 0xFF;  // active-low: bit 0 left, 1 right, 2 middle
-    PlaybackClock::TimePoint due_{};  // end of the waits since the last report
+    HeldKeys heldKeys_{};                // keyboard usages held by playback, in press order
+    std::uint8_t buttonMask_ = 0xFF;     // active-low: bit 0 left, 1 right, 2 middle
+    PlaybackClock::TimePoint due_{};     // when the last report was due, on the schedule
+    PlaybackClock::TimePoint sentAt_{};  // when it really went out
 };
 
 }  // namespace trq::device

@@ -20,8 +20,15 @@ void PlaybackFlags::RequestStop() {
 }
 
 std::optional<PendingPress> PlaybackFlags::WaitForPress(std::stop_token stop) {
+    // Registered before the lock is taken: a stop already requested runs the callback right
+    // here. Under the lock, the waiter has either not looked at the stop yet or is asleep.
+    const std::stop_callback wake(stop, [this] {
+        { const std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    });
     std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, stop, [this] { return actionPending.load(); })) return std::nullopt;
+    changed_.wait(lock, [&] { return actionPending.load() || stop.stop_requested(); });
+    if (!actionPending.load()) return std::nullopt;
     return PendingPress{pendingCode.load(), pendingLevel.load()};
 }
 

@@ -50,7 +50,9 @@ class PlaybackFlags {
 
   private:
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    // A plain condition variable: condition_variable_any wakes its waiter into a second
+    // mutex of its own, one more hand-off on the way from a press to its action.
+    std::condition_variable changed_;
     std::atomic<bool> actionPending{false};
     std::atomic<std::uint8_t> pendingCode{0};
     std::atomic<std::uint8_t> pendingLevel{0};

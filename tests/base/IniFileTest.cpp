@@ -191,6 +191,30 @@ TEST(IniDocumentTest, ChangingOneValueLeavesEveryOtherByte) {
     EXPECT_EQ(doc.ToBytes(), expected);
 }
 
+TEST(IniDocumentTest, LookupsFollowEveryEditThatMovesTheLines) {
+    IniDocument doc = IniDocument::FromBytes("[A]\na=1\n[B]\nb=2\n[a]\nlater=x\n");
+    ASSERT_TRUE(doc.Write("A", "grown", "a longer value than before"));  // B moves down
+    ASSERT_TRUE(doc.Write("B", "b", "22222222"));
+    ASSERT_TRUE(doc.Write("C", "c", "3"));  // a new section at the end
+    ASSERT_TRUE(doc.Write("a", "A", ""));   // shorter, in the first [A]
+    ASSERT_TRUE(doc.Write("B", "a", "in B"));
+    struct Case {
+        std::string_view section, key;
+        std::optional<std::string_view> value;
+    };
+    const Case cases[] = {{"A", "a", ""},          {"A", "grown", "a longer value than before"},
+                          {"B", "b", "22222222"},  {"B", "a", "in B"},
+                          {"C", "c", "3"},         {"A", "later", std::nullopt},
+                          {"C", "a", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + std::string(c.key));
+        EXPECT_EQ(doc.Find(c.section, c.key), c.value);
+    }
+    EXPECT_EQ(doc.ToBytes(),
+              "[A]\na=\ngrown=a longer value than before\n[B]\nb=22222222\na=in B\n"
+              "[a]\nlater=x\n[C]\nc=3\n");
+}
+
 TEST(IniDocumentTest, ReplacesAValueInPlace) {
     struct Case {
         std::string_view line, expected;

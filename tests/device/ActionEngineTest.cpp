@@ -47,7 +47,7 @@ const Events kTapATrace = {"keys 04 00 00 00 00 00", kNoKeys, "buttons FF", kNoK
 // An engine on a recording host and a clock that never sleeps. Slot K3 plays user macro 0,
 // K4 sends Volume Increment, K5 follows the mouse's DPI switch.
 struct EngineRig {
-    EngineRig() {
+    explicit EngineRig(milliseconds oversleep = {}) : clock(oversleep) {
         host.snapshot.buttonFunction = {1, 2, 3, 41, 24, 15, 16};
         host.snapshot.dpiMirrorFlags = {false, false, false, false, false, true, true};
     }
@@ -86,16 +86,69 @@ TEST(ActionEngine, PlaysAMacroWithItsDelaysAndReleasesEverything) {
     EXPECT_FALSE(rig.flags.ActionPending());
 }
 
-TEST(ActionEngine, SlowSendsDoNotStretchTheGapsBetweenReports) {
+std::vector<long long> SendTimes(RecordingHost& host) {
+    std::vector<long long> times;
+    for (const HostEvent& e : host.Events())
+        times.push_back(e.ms);
+    return times;
+}
+
+TEST(ActionEngine, SlowSendsDoNotStretchTheSchedule) {
     EngineRig rig;
     rig.host.sendCost = milliseconds(4);
     rig.host.userMacros = {MakeMacro({{4, kDown, 20}, {4, kUp, 0}}, 1, 2)};
     rig.Press(kK3);
-    std::vector<long long> times;
-    for (const HostEvent& e : rig.host.Events())
-        times.push_back(e.ms);
-    // A new repetition starts right after the last send of the one before it.
-    EXPECT_EQ(times, (std::vector<long long>{0, 20, 45, 55, 59, 79, 104, 114}));
+    // The second repetition is due when the first one's last report was: that send's 4 ms
+    // make its first step late, and the schedule takes them back at the next step.
+    EXPECT_EQ(SendTimes(rig.host), (std::vector<long long>{0, 20, 45, 55, 59, 75, 100, 110}));
+}
+
+TEST(ActionEngine, LateWakeUpsDoNotAddUpOverALongMacro) {
+    constexpr int kSteps = 200;
+    constexpr long long kOversleep = 3;
+    EngineRig rig(milliseconds{kOversleep});
+    std::vector<Step> steps;
+    for (int i = 0; i < kSteps; ++i)
+        steps.push_back({4, static_cast<std::uint8_t>(i % 2 == 0 ? kDown : kUp),
+                         static_cast<std::uint16_t>(i % 3 == 0 ? 40 : 0)});
+    rig.host.userMacros = {MakeMacro(steps)};
+    rig.Press(kK3);
+
+    std::vector<long long> expected;
+    long long due = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        expected.push_back(i == 0 ? 0 : due + kOversleep);  // only the last wake-up is late
+        due += i % 3 == 0 ? 40 : 15;
+    }
+    expected.push_back(due + 10 + kOversleep);
+    expected.push_back(due + 20 + kOversleep);
+    EXPECT_EQ(SendTimes(rig.host), expected);
+}
+
+TEST(ActionEngine, AStallMovesTheRestOfTheMacroLaterWithoutABurst) {
+    struct Case {
+        const char* what;
+        long long stallMs;  // how late the third sleep wakes
+        std::vector<long long> times;
+    };
+    const Case cases[] = {
+        {"no stall", 0, {0, 20, 40, 60, 80, 110, 120}},
+        {"late by half the next delay: the schedule holds", 10, {0, 20, 40, 70, 80, 110, 120}},
+        {"a stall: the next step half its delay after the late one, then the schedule",
+         100,
+         {0, 20, 40, 160, 170, 200, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRig rig;
+        rig.clock.onSleep = [&](int sleep) {
+            if (sleep == 2) rig.clock.Advance(milliseconds(c.stallMs));
+        };
+        rig.host.userMacros = {MakeMacro(
+            {{4, kDown, 20}, {4, kUp, 20}, {5, kDown, 20}, {5, kUp, 20}, {6, kDown, 20}})};
+        rig.Press(kK3);
+        EXPECT_EQ(SendTimes(rig.host), c.times);
+    }
 }
 
 TEST(ActionEngine, AMacroWithoutStepsStillReleasesOncePerRepetition) {

@@ -154,10 +154,13 @@ class FakeReadSource : public ReadHandleSource {
 };
 
 // Virtual time: a sleep moves the time to its deadline at once and records how long it
-// would have waited. onSleep, when set before the engine starts, runs on the sleeping
+// would have waited. A sleep that has to wait ends `oversleep` after its deadline, as a
+// real one wakes late. onSleep, when set before the engine starts, runs on the sleeping
 // thread after each sleep with the sleep's index (0, 1, ...).
 class FakeClock : public PlaybackClock {
   public:
+    explicit FakeClock(std::chrono::milliseconds oversleep = {}) : oversleep_(oversleep) {}
+
     TimePoint Now() override {
         std::lock_guard lock(mutex_);
         return now_;
@@ -169,7 +172,7 @@ class FakeClock : public PlaybackClock {
             std::lock_guard lock(mutex_);
             waits_.push_back(
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now_));
-            if (deadline > now_) now_ = deadline;
+            if (deadline > now_) now_ = deadline + oversleep_;
             index = static_cast<int>(waits_.size()) - 1;
         }
         if (onSleep) onSleep(index);
@@ -196,6 +199,7 @@ class FakeClock : public PlaybackClock {
 
   private:
     static constexpr TimePoint kStart{std::chrono::hours(1)};
+    const std::chrono::milliseconds oversleep_;
     std::mutex mutex_;
     TimePoint now_ = kStart;
     std::vector<std::chrono::milliseconds> waits_;
