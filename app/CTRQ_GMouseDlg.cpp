@@ -23,10 +23,10 @@
 #include "settings/SettingsFile.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/SkinLayoutFile.h"
+#include "skin/WindowPlacement.h"
 #include "skin/ui/CTrqMenu.h"
 #include "skin/ui/SkinPictures.h"
 #include "skin/ui/WindowShape.h"
-#include "skin/WindowPlacement.h"
 
 namespace trq::app {
 namespace {

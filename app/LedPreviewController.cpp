@@ -7,8 +7,7 @@ namespace trq::app {
 LedPreviewController::LedPreviewController(std::function<void()> requestRepaint)
     : animation_(
           [this] {
-              return skinui::LedPreviewInputs{pageShown_.load(), ledMode_.load(),
-                                              dpiLevel_.load()};
+              return skinui::LedPreviewInputs{pageShown_.load(), ledMode_.load(), dpiLevel_.load()};
           },
           std::move(requestRepaint)) {}
 

@@ -59,9 +59,8 @@ void ForgetMinimisedStart(QWidget& window) {
         std::vector<std::uint32_t> values = Longs(*hints);
         if (values.size() >= 3 && (values[0] & kStateHint) != 0 && values[2] != kNormalState) {
             values[2] = kNormalState;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
-                                XCB_ATOM_WM_HINTS, 32, static_cast<std::uint32_t>(values.size()),
-                                values.data());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                                32, static_cast<std::uint32_t>(values.size()), values.data());
         }
     }
 

@@ -42,8 +42,8 @@ SkinRect TitleRow(const SkinLayout& main) {
 SkinPoint FitWindow(const SkinRect& window, const SkinRect& workArea, const SkinRect& titleRow) {
     const std::int64_t x = FitAxis(window.x, window.width, workArea.x, workArea.width, titleRow.x,
                                    titleRow.width, true);
-    const std::int64_t y = FitAxis(window.y, window.height, workArea.y, workArea.height,
-                                   titleRow.y, titleRow.height, false);
+    const std::int64_t y = FitAxis(window.y, window.height, workArea.y, workArea.height, titleRow.y,
+                                   titleRow.height, false);
     return {Saturate(x), Saturate(y)};
 }
 

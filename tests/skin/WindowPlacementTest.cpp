@@ -66,8 +66,7 @@ TEST(FitWindow, MovesTheWindowAsLittleAsNeeded) {
                   {0, 0, 1024, 768},
                   {224, 148}},
          }) {
-        EXPECT_EQ(FitWindow({c.at.x, c.at.y, kWidth, kHeight}, c.workArea, kRow), c.want)
-            << c.what;
+        EXPECT_EQ(FitWindow({c.at.x, c.at.y, kWidth, kHeight}, c.workArea, kRow), c.want) << c.what;
     }
 }
 
