@@ -71,6 +71,8 @@ bool TrayIcon::ServedOverDBus() {
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral("org.kde.StatusNotifierWatcher")
             << QStringLiteral("RegisteredStatusNotifierItems");
+        // Asking must not start a watcher where none runs (D-Bus activation).
+        get.setAutoStartService(false);
         const QDBusMessage reply = bus.call(get, QDBus::Block, kDBusTimeoutMs);
         QStringList items;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {

@@ -142,6 +142,10 @@ click_tray_icon() {  # xdotool click arguments: the program's small window in th
     done
     return 1
 }
+click_item 12
+check "minimised with the skin's minimise button" wait_for iconic
+check "a double click on the tray icon" click_tray_icon "--repeat 2 --delay 80 1"
+check "shows it normal and focused" wait_for shown_in_front
 minimise_restore_hide 13
 check "a single click on an XEmbed tray icon" click_tray_icon 1
 sleep 0.8
