@@ -580,6 +580,18 @@ TEST_F(WindowTest, AnEditPaintsOnceThroughTheCoresNoticeAndNeverInsideTheClick) 
     EXPECT_LT(magenta.green(), 60);
 }
 
+TEST_F(WindowTest, AShowRequestBringsAWindowLeftOffTheScreenBackOntoItsWorkArea) {
+    Start();
+    const QRect work = window_->screen()->availableGeometry();
+    ASSERT_LE(window_->height(), work.height());
+    for (const QPoint away :
+         {QPoint(work.right() + 300, work.bottom() + 200), QPoint(-700, -500)}) {
+        window_->move(away);
+        window_->HandleCommand(kShowWindowEnglish);
+        EXPECT_TRUE(work.contains(window_->frameGeometry())) << away.x() << "," << away.y();
+    }
+}
+
 TEST_F(WindowTest, TheTrayMenuStaysTheSameMenuAcrossLanguageSwitchesAndKeepsWorking) {
     Start();
     skinui::CTrqMenu* const menu = window_->Tray().Menu();
