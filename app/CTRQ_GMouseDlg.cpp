@@ -20,7 +20,6 @@
 #include "app/X11WindowState.h"
 #include "base/Messages.h"
 #include "platform/DriverSession.h"
-#include "settings/SettingsFile.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/SkinLayoutFile.h"
 #include "skin/WindowPlacement.h"
@@ -88,7 +87,7 @@ bool CTRQ_GMouseDlg::OnInitDialog() {
     // The skin's mask, pictures and fonts do not depend on the settings: they are made
     // beside the steps that read them.
     SkinPreload preload(QString::fromStdString(session_.Paths().SkinFolder().string()), page_,
-                        settings::ReadLanguage(session_.Paths().ConfigPath()));
+                        session_.Driver().StoredLanguage());
     return OnInitDialog(preload);
 }
 
@@ -98,11 +97,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     // removal is heard.
     driver.StartWorkers();
     setWindowIcon(tray_->Icon());
-    base::FileResult loaded;
-    {
-        std::lock_guard files(session_.FileLock());
-        loaded = driver.LoadState();
-    }
+    const base::FileResult loaded = driver.LoadState();
     if (!loaded.ok()) {
         // Nothing is sent or saved over settings that could not be read.
         notifier_.ShowMessage(base::Describe(loaded));
@@ -110,7 +105,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
         return false;
     }
     setWindowTitle(FromUtf8(base::kWindowTitle));
-    const std::uint8_t language = driver.Language();
+    const base::Language language = driver.Language();
     if (!LoadLayouts(language)) return false;
     if (!ShapeMainWindow(preload.TakeMask())) return false;
     hooks_.macroPage->LoadContextMenu(language);
@@ -132,7 +127,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     return true;
 }
 
-bool CTRQ_GMouseDlg::LoadLayouts(std::uint8_t language) {
+bool CTRQ_GMouseDlg::LoadLayouts(base::Language language) {
     const skin::SkinLoadResult result =
         skin::LoadSkinLayouts(session_.Paths().SkinFolder(), language, layouts_);
     for (std::size_t i = 0; i < result.warnings.size(); ++i) {
@@ -146,12 +141,18 @@ bool CTRQ_GMouseDlg::LoadLayouts(std::uint8_t language) {
     return true;
 }
 
-bool CTRQ_GMouseDlg::ShapeMainWindow(const std::optional<skinui::MaskShape>& shape) {
-    const QString skinFolder = QString::fromStdString(session_.Paths().SkinFolder().string());
+bool CTRQ_GMouseDlg::ShapeMainWindow(const skinui::MaskLoad& mask) {
+    const std::optional<skinui::MaskShape>& shape = mask.shape;
     if (!shape || shape->size.isEmpty()) {
         // Without the mask the window has neither size nor shape.
-        notifier_.ShowMessage(std::string(base::kFileNotFoundMessage) + "\n" +
-                              skinui::SkinPicturePath(skinFolder, kMaskPicture).toStdString());
+        if (mask.result.error == base::FileError::ReadFailed) {
+            notifier_.ShowMessage(base::Describe(mask.result));
+        } else {
+            const QString skinFolder =
+                QString::fromStdString(session_.Paths().SkinFolder().string());
+            notifier_.ShowMessage(std::string(base::kFileNotFoundMessage) + "\n" +
+                                  skinui::SkinPicturePath(skinFolder, kMaskPicture).toStdString());
+        }
         ExitDriver();
         return false;
     }
@@ -221,6 +222,16 @@ void CTRQ_GMouseDlg::paintEvent(QPaintEvent*) {
     painter_.Paint(CurrentPlan(), *pictures_, canvas_);
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
+    ReportPictureProblems();
+}
+
+void CTRQ_GMouseDlg::ReportPictureProblems() {
+    // Never a message box inside a paint: it would paint again from within.
+    for (const base::FileResult& problem : pictures_->TakeProblems()) {
+        QMetaObject::invokeMethod(
+            this, [this, text = base::Describe(problem)] { notifier_.ShowMessage(text); },
+            Qt::QueuedConnection);
+    }
 }
 
 void CTRQ_GMouseDlg::Repaint(skin::HoverRepaint what) {
@@ -364,7 +375,7 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
             ResetToDefaults();
             break;
         case ReleaseKind::SwitchLanguage:
-            SwitchLanguage(static_cast<std::uint8_t>(action.value));
+            SwitchLanguage(base::LanguageFromStored(action.value));
             break;
         case ReleaseKind::OpenWebLink:
             openUrl_(QUrl(QString::fromLatin1(kWebLinkAddress)));
@@ -424,24 +435,8 @@ void CTRQ_GMouseDlg::PickProfile(int profile) {
 }
 
 void CTRQ_GMouseDlg::HideDroppingChanges() {
-    driver::MouseDriver& driver = session_.Driver();
-    const std::filesystem::path config = session_.Paths().ConfigPath();
-    settings::DeviceSettings snapshot;
-    {
-        std::lock_guard files(session_.FileLock());
-        // The level in use survives: it goes into the snapshot before the snapshot is
-        // reloaded.
-        Report(
-            settings::SaveDpiLevel(config, settings::kAppliedProfile, driver.Settings().dpiLevel));
-        const base::FileResult read = settings::LoadProfile(config, settings::kAppliedProfile,
-                                                            false, driver.Language(), snapshot);
-        // A snapshot that cannot be read drops nothing: the edits stay rather than zeros.
-        if (read.error == base::FileError::ReadFailed) {
-            Report(read);
-        } else {
-            driver.ReplaceSettings(snapshot);
-        }
-    }
+    // Told after the driver released its lock.
+    Report(session_.Driver().DropUnappliedEdits());
     HideToTray();
 }
 
@@ -454,23 +449,10 @@ void CTRQ_GMouseDlg::ResetToDefaults() {
 }
 
 void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
-    driver::MouseDriver& driver = session_.Driver();
-    bool switchedOn = false;
-    driver.EditSettings([&switchedOn](settings::DeviceSettings& s) {
-        switchedOn = s.macroMode2 == 0;
-        s.macroMode2 = switchedOn ? 1 : 0;
-    });
-    if (switchedOn) {
-        // Looping while held and a repeat count never both apply to the selected macro.
-        macros::UserMacroTable table = driver.UserMacros();
-        if (table.currentMacro >= 0 && table.currentMacro < macros::kUserMacroCapacity) {
-            table.records[static_cast<std::size_t>(table.currentMacro)].repeatMode = 0;
-            driver.SetUserMacros(table);
-        }
-    }
+    session_.Driver().ToggleLoopWhileHeld();
 }
 
-void CTRQ_GMouseDlg::SwitchLanguage(std::uint8_t language) {
+void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
     const driver::LanguageResult result = session_.Driver().SwitchLanguage(language);
     Report(result.written);
     if (!LoadLayouts(language)) return;
@@ -629,6 +611,11 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
     if (change.what == driver::ChangeKind::MouseRemoved) {
         ExitDriver();
         return;
+    }
+    if (change.what == driver::ChangeKind::WriteFailed) {
+        for (const base::FileResult& failed : session_.Driver().TakeWriteFailures()) {
+            Report(failed);
+        }
     }
     // The one place a change of the core repaints the window: every edit, apply, profile
     // pick, import and mouse switch ends here, once per change, queued.

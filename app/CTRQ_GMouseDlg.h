@@ -75,7 +75,7 @@ class CTRQ_GMouseDlg : public QWidget {
     // Removes the tray icon, tells the mouse the program leaves, sets the pointer speed to
     // 10 and closes the window; then ended() is emitted. Runs once.
     void ExitDriver();
-    void SwitchLanguage(std::uint8_t language);
+    void SwitchLanguage(base::Language language);
     // A command of the tray or window menu.
     void HandleCommand(int id);
 
@@ -118,9 +118,12 @@ class CTRQ_GMouseDlg : public QWidget {
     void WarmUpTexts();
     void Repaint(skin::HoverRepaint what);
 
-    bool LoadLayouts(std::uint8_t language);
-    // Shapes the window from its mask's region; a missing mask ends the program.
-    bool ShapeMainWindow(const std::optional<skinui::MaskShape>& shape);
+    bool LoadLayouts(base::Language language);
+    // Shapes the window from its mask's region; a missing or refused mask ends the program.
+    bool ShapeMainWindow(const skinui::MaskLoad& mask);
+    // Tells the user of the page pictures refused while painting, after the paint: the
+    // window keeps running, their parts drawn grey.
+    void ReportPictureProblems();
 
     void Press(const skin::PressAction& action, QPointF globalPos);
     void Release(const skin::ReleaseAction& action);

@@ -1,6 +1,5 @@
 #include "app/SkinPreload.h"
 
-#include <QImageReader>
 #include <QPainter>
 
 #include "skin/PaintPlan.h"
@@ -13,15 +12,18 @@ constexpr char kMaskPicture[] = "main_mask.jpg";
 
 }  // namespace
 
-SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, std::uint8_t language) {
-    mask_ = std::async(std::launch::async,
-                       [skinFolder] { return skinui::BuildMaskRegion(skinFolder, kMaskPicture); });
+SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Language language)
+    : skinFolder_(skinFolder) {
+    mask_ = std::async(std::launch::async, [skinFolder] {
+                return skinui::BuildMaskRegion(skinFolder, kMaskPicture);
+            }).share();
     pictures_ = std::async(std::launch::async, [skinFolder, page] {
-        // The mask's size from its header alone, so the pictures need not wait for the mask.
-        const QSize size = QImageReader(skinui::SkinPicturePath(skinFolder, kMaskPicture)).size();
+        // The mask's size from its header alone (checked as the mask itself is), so the
+        // pictures need not wait for the mask.
+        const skinui::SkinImageSize mask = skinui::ReadSkinImageSize(skinFolder, kMaskPicture);
         std::unique_ptr<skinui::SkinPictures> pictures;
-        if (!size.isValid() || size.isEmpty()) return pictures;
-        pictures = std::make_unique<skinui::SkinPictures>(skinFolder, size);
+        if (!mask.result.ok()) return pictures;
+        pictures = std::make_unique<skinui::SkinPictures>(skinFolder, mask.size);
         for (const skin::Picture p :
              {skin::Picture::Normal, skin::Picture::Over, skin::Picture::Down}) {
             pictures->Picture(skin::PictureFile(page, p));
@@ -34,7 +36,8 @@ SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, std::uint8_
         QImage scratch(32, 16, QImage::Format_RGB32);
         QPainter painter(&scratch);
         painter.setFont(skinui::MakeSkinFontForLanguage(language));
-        painter.drawText(0, 14, QString::fromUtf8(language != 0 ? "Ag" : "字"));
+        painter.drawText(0, 14,
+                         QString::fromUtf8(language == base::Language::English ? "Ag" : "字"));
     });
 }
 
@@ -43,12 +46,20 @@ SkinPreload::~SkinPreload() {
     if (pictures_.valid()) pictures_.wait();
 }
 
-std::optional<skinui::MaskShape> SkinPreload::TakeMask() {
+skinui::MaskLoad SkinPreload::TakeMask() {
     return mask_.get();
 }
 
 std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures() {
-    return pictures_.get();
+    std::unique_ptr<skinui::SkinPictures> pictures = pictures_.get();
+    const std::optional<skinui::MaskShape>& mask = mask_.get().shape;
+    if (!mask) return nullptr;
+    // The mask was read twice; a file replaced in between must not give pictures of another
+    // size than the window's. Those are decoded again, at the first paint.
+    if (!pictures || pictures->WindowSize() != mask->size) {
+        pictures = std::make_unique<skinui::SkinPictures>(skinFolder_, mask->size);
+    }
+    return pictures;
 }
 
 }  // namespace trq::app

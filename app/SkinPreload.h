@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/Language.h"
 #include "skin/Page.h"
 #include "skin/ui/SkinPictures.h"
 #include "skin/ui/WindowShape.h"
@@ -20,25 +21,25 @@ namespace trq::app {
 
 class SkinPreload {
   public:
-    // Starts the work for `page`'s pictures in `skinFolder`, and the font of `language` (0
-    // Chinese, anything else English).
-    SkinPreload(const QString& skinFolder, skin::Page page, std::uint8_t language);
+    // Starts the work for `page`'s pictures in `skinFolder`, and the font of `language`.
+    SkinPreload(const QString& skinFolder, skin::Page page, base::Language language);
     ~SkinPreload();
 
     SkinPreload(const SkinPreload&) = delete;
     SkinPreload& operator=(const SkinPreload&) = delete;
 
-    // The region and size of "main_mask.jpg"; nothing when it is missing or undecodable.
-    // Waits for it. Once.
-    std::optional<skinui::MaskShape> TakeMask();
+    // The region and size of "main_mask.jpg", or why it is missing or refused. Waits for it.
+    skinui::MaskLoad TakeMask();
 
     // The window's pictures (of the mask's size), the page's three state pictures already
-    // decoded; null when the mask is missing. Waits for them. Once. The object is the
-    // caller's from then on, to be used on the window thread.
+    // decoded (those refused wait in its TakeProblems()); null when the mask is missing or
+    // refused. Waits for them and for the mask. Once. The object is the caller's from then
+    // on, to be used on the window thread.
     std::unique_ptr<skinui::SkinPictures> TakePictures();
 
   private:
-    std::future<std::optional<skinui::MaskShape>> mask_;
+    QString skinFolder_;
+    std::shared_future<skinui::MaskLoad> mask_;
     std::future<std::unique_ptr<skinui::SkinPictures>> pictures_;
     std::jthread fonts_;
 };

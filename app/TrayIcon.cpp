@@ -37,7 +37,7 @@ TrayIcon::~TrayIcon() {
     delete menu_;
 }
 
-void TrayIcon::LoadMenu(std::uint8_t language) {
+void TrayIcon::LoadMenu(base::Language language) {
     const auto entries = TrayMenuEntries(language);
     menu_->SetEntries(std::span<const skin::MenuEntry>(entries));
 }

@@ -14,9 +14,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <cstdint>
 #include <optional>
 
+#include "base/Language.h"
 #include "skin/ui/CTrqMenu.h"
 
 namespace trq::app {
@@ -42,10 +42,10 @@ class TrayIcon : public QObject {
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    // Puts the menu's entries in the language (0 Chinese, anything else English). The menu
-    // stays the same one for the program's life: a D-Bus tray host fetches it once and then
-    // chooses entries by the ids it was given, so only its texts and commands change.
-    void LoadMenu(std::uint8_t language);
+    // Puts the menu's entries in the language. The menu stays the same one for the
+    // program's life: a D-Bus tray host fetches it once and then chooses entries by the ids
+    // it was given, so only its texts and commands change.
+    void LoadMenu(base::Language language);
     // Shows the icon; again after it vanished, harmless while it shows.
     void Add();
     void Remove();

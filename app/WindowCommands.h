@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Language.h"
 #include "skin/MenuLook.h"
 
 namespace trq::app {
@@ -43,10 +44,10 @@ constexpr WindowCommand WindowCommandOf(std::int32_t id) {
     }
 }
 
-// The tray menu of a language (0 Chinese, anything else English), in menu order. The
+// The tray menu of a language, in menu order. The
 // Chinese "show" text carries three trailing blanks, as it always has.
-inline std::array<skin::MenuEntry, 2> TrayMenuEntries(std::uint8_t language) {
-    if (language != 0) {
+inline std::array<skin::MenuEntry, 2> TrayMenuEntries(base::Language language) {
+    if (language == base::Language::English) {
         return {skin::MenuEntry{"Show Window", kShowWindowEnglish},
                 skin::MenuEntry{"Exit Driver", kExitDriverEnglish}};
     }
@@ -55,8 +56,8 @@ inline std::array<skin::MenuEntry, 2> TrayMenuEntries(std::uint8_t language) {
 }
 
 // The window menu of a language; the about entry reads the same in both.
-inline std::array<skin::MenuEntry, 4> WindowMenuEntries(std::uint8_t language) {
-    const bool english = language != 0;
+inline std::array<skin::MenuEntry, 4> WindowMenuEntries(base::Language language) {
+    const bool english = language == base::Language::English;
     return {skin::MenuEntry{english ? "Minimize" : "最小化", kMinimiseCommand},
             skin::MenuEntry{english ? "Close" : "关闭", kCloseCommand},
             skin::MenuEntry{"", skin::kMenuSeparatorId},

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/Language.h"
 #include "skin/ClickDispatch.h"
 #include "skin/SkinLayout.h"
 
@@ -31,7 +32,7 @@ class MacroPageHooks {
     virtual void RefreshMacroNameList() {}
     // (Re)build the step list's context menu in the language (start-up and every language
     // switch, before the tray menu).
-    virtual void LoadContextMenu(std::uint8_t /*language*/) {}
+    virtual void LoadContextMenu(base::Language /*language*/) {}
     // Import, export, new, delete, record/stop, save, repeat mode (ImportMacros ..
     // ToggleRepeatMode).
     virtual void Act(skin::PressKind /*kind*/) {}

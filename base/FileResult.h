@@ -23,6 +23,9 @@ struct FileResult {
     bool oldFileKept = false;  // a failed write: there was an old file and it is unchanged
 
     bool ok() const { return error == FileError::None; }
+    // The file is there but could not be read. A missing file (NotFound) is not unreadable:
+    // the formats read it as empty, while an unreadable one must not pass for that.
+    bool unreadable() const { return error == FileError::ReadFailed; }
     static FileResult Ok() { return {}; }
 };
 

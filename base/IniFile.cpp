@@ -398,7 +398,7 @@ FileResult SaveIniFile(const fs::path& path, const IniDocument& document) {
 FileResult UpdateIniFile(const fs::path& path, const std::function<void(IniDocument&)>& edit) {
     const std::lock_guard<std::mutex> lock(FileLock());
     IniLoadResult loaded = LoadUnlocked(path);
-    if (loaded.result.error == FileError::ReadFailed) return RefusedWrite(path, loaded.result);
+    if (loaded.result.unreadable()) return RefusedWrite(path, loaded.result);
     edit(loaded.document);
     return WriteFileAtomically(path, loaded.document.ToBytes());
 }
@@ -413,7 +413,7 @@ FileResult WriteIniString(const fs::path& path, std::string_view section, std::s
                           std::string_view value) {
     const std::lock_guard<std::mutex> lock(FileLock());
     IniLoadResult loaded = LoadUnlocked(path);
-    if (loaded.result.error == FileError::ReadFailed) return RefusedWrite(path, loaded.result);
+    if (loaded.result.unreadable()) return RefusedWrite(path, loaded.result);
     if (!loaded.document.Write(section, key, value)) {
         FileResult refused = loaded.result;
         refused.error = FileError::WriteFailed;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Language.h"
+
 namespace trq::base {
 
 // Texts the user sees, exactly as the program has always shown them (UTF-8).
@@ -16,16 +18,27 @@ inline constexpr std::string_view kLayoutValueMessage = "加载ini错误！";
 inline constexpr std::string_view kPlugInMessageEnglish = "Please plug-in【ZQ-K770】USB Mouse";
 inline constexpr std::string_view kPlugInMessageChinese = "请插入【ZQ-K770】USB鼠标";
 
-// The plug-in message in the UI language (0 Chinese, anything else English).
-inline constexpr std::string_view PlugInMessage(unsigned language) {
-    return language != 0 ? kPlugInMessageEnglish : kPlugInMessageChinese;
+// The usual reason the mouse is not found although it is plugged in, and the fix.
+inline constexpr std::string_view kPlugInHintEnglish =
+    "If it is plugged in, this user may not open it: install the udev rule (README, "
+    "\"Access to the real mouse\"), then plug the mouse in again.";
+inline constexpr std::string_view kPlugInHintChinese =
+    "如果鼠标已插入，可能是当前用户无权打开它：请安装 udev 规则（见 README 的 "
+    "\"Access to the real mouse\"），然后重新插入鼠标。";
+
+// The plug-in message in the UI language: the program's own line, then the hint.
+inline std::string PlugInMessage(Language language) {
+    const bool english = language == Language::English;
+    return std::string(english ? kPlugInMessageEnglish : kPlugInMessageChinese) + "\n" +
+           std::string(english ? kPlugInHintEnglish : kPlugInHintChinese);
 }
 
 // The missing-file message in the UI language, naming the file once:
 // "找不到配置文件：/x/Macro_CN.dat", "Configuration file not found: /x/Macro_EN.dat".
-inline std::string FileNotFoundMessage(unsigned language, const std::filesystem::path& file) {
-    return language != 0 ? std::string(kFileNotFoundMessageEnglish) + ": " + file.string()
-                         : std::string(kFileNotFoundMessage) + "：" + file.string();
+inline std::string FileNotFoundMessage(Language language, const std::filesystem::path& file) {
+    return language == Language::English
+               ? std::string(kFileNotFoundMessageEnglish) + ": " + file.string()
+               : std::string(kFileNotFoundMessage) + "：" + file.string();
 }
 
 }  // namespace trq::base

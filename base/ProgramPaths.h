@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
+
+#include "base/Language.h"
 
 namespace trq::base {
 
@@ -13,13 +14,14 @@ struct ProgramPaths {
     std::filesystem::path ConfigPath() const { return moduleFolder / "config.ini"; }
     std::filesystem::path SkinFolder() const { return moduleFolder / "skins"; }
     std::filesystem::path ConstMacroFile() const { return moduleFolder / "constMacro.dat"; }
-    // "Macro_EN.dat" when language is nonzero (English), else "Macro_CN.dat".
-    std::filesystem::path UserMacroFile(std::uint8_t language) const {
-        return moduleFolder / (language != 0 ? "Macro_EN.dat" : "Macro_CN.dat");
+    // "Macro_EN.dat" for English, "Macro_CN.dat" for Chinese.
+    std::filesystem::path UserMacroFile(Language language) const {
+        return moduleFolder / (language == Language::English ? "Macro_EN.dat" : "Macro_CN.dat");
     }
     // The language's default macros: skins/INI_EN/defMacro.dat or skins/INI_CN/defMacro.dat.
-    std::filesystem::path DefaultMacroFile(std::uint8_t language) const {
-        return SkinFolder() / (language != 0 ? "INI_EN" : "INI_CN") / "defMacro.dat";
+    std::filesystem::path DefaultMacroFile(Language language) const {
+        return SkinFolder() / (language == Language::English ? "INI_EN" : "INI_CN") /
+               "defMacro.dat";
     }
 };
 

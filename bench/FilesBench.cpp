@@ -28,14 +28,15 @@ int main(int argc, char** argv) {
     settings::DeviceSettings s;
     constexpr int kRuns = 300;
     bench::PrintHeader("Settings and macro files (shipped config.ini, 12 full macros)");
-    bench::PrintRow("LoadProfile",
-                    bench::TimeIt(kRuns, [&] { settings::LoadProfile(config, 3, false, 1, s); }));
+    bench::PrintRow("LoadProfile", bench::TimeIt(kRuns, [&] {
+                        settings::LoadProfile(config, 3, false, base::Language::English, s);
+                    }));
     bench::PrintRow("SaveProfile", bench::TimeIt(kRuns, [&] {
                         ++s.fireTime;
                         settings::SaveProfile(config, 3, s);
                     }));
     bench::PrintRow("LoadProfile + SaveProfile", bench::TimeIt(kRuns, [&] {
-                        settings::LoadProfile(config, 3, false, 1, s);
+                        settings::LoadProfile(config, 3, false, base::Language::English, s);
                         settings::SaveProfile(config, 3, s);
                     }));
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     bench::PrintRow("SaveUserMacros (12 macros)",
                     bench::TimeIt(kRuns, [&] { macros::SaveUserMacros(macroFile, table); }));
     bench::PrintRow("LoadUserMacros (12 macros)", bench::TimeIt(kRuns, [&] {
-                        macros::LoadUserMacros(macroFile, table, quiet, 1);
+                        macros::LoadUserMacros(macroFile, table, quiet, base::Language::English);
                     }));
     std::printf("\nmacro file size: %ju bytes\n",
                 static_cast<std::uintmax_t>(fs::file_size(macroFile)));
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
     const fs::path lines = work / "lines.ini";
     std::ofstream(lines, std::ios::binary) << std::string(base::kMaxFileBytes, '\n');
     bench::PrintHeader("Largest file read (4 MiB of empty lines)");
-    bench::PrintRow("LoadProfile",
-                    bench::TimeIt(5, [&] { settings::LoadProfile(lines, 3, false, 1, s); }));
+    bench::PrintRow("LoadProfile", bench::TimeIt(5, [&] {
+                        settings::LoadProfile(lines, 3, false, base::Language::English, s);
+                    }));
     fs::remove_all(work);
     return 0;
 }

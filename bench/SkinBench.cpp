@@ -117,7 +117,7 @@ skin::PaintState BusyState(skin::Page page) {
     state.mainHover = 27;
     state.advancedHover = 12;
     state.colorHover = 2;
-    state.language = 1;
+    state.language = base::Language::English;
     state.currentProfile = 2;
     for (int s = 0; s < 7; ++s)
         state.settings.buttonFunction[s] = s + 1;
@@ -154,9 +154,10 @@ int main(int argc, char** argv) {
     QTemporaryDir madeUp;
     QString skinFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     skin::SkinLayouts layouts;
-    const bool realSkin = !skinFolder.isEmpty() &&
-                          skin::LoadSkinLayouts(skinFolder.toStdString(), 1, layouts).ok() &&
-                          !skinui::LoadSkinImage(skinFolder, "main_mask.jpg").isNull();
+    const bool realSkin =
+        !skinFolder.isEmpty() &&
+        skin::LoadSkinLayouts(skinFolder.toStdString(), base::Language::English, layouts).ok() &&
+        !skinui::LoadSkinImage(skinFolder, "main_mask.jpg").isNull();
     if (!realSkin) {
         skinFolder = madeUp.path();
         WriteMadeUpPictures(skinFolder);

@@ -1,7 +1,7 @@
 // trq-gmouse-ctl: the program's resident core without a window.
 // Exit codes: 0 done; 1 the mouse is absent or did not take the settings, another copy is
-// resident, a file could not be written, or `run` ended on an error; 2 a bad command line or
-// a file that cannot be read.
+// resident (for a command that would change a file or the mouse), a file could not be
+// written, or `run` ended on an error; 2 a bad command line or a file that cannot be read.
 
 #include <unistd.h>
 
@@ -119,18 +119,15 @@ class Session {
             Errors().OnLost([this] { loop_.RequestExit(kFailed); });
         }
         // The copy that drives the mouse holds the instance lock before it makes anything a
-        // running copy owns (the control pipe).
+        // running copy owns (the control pipe). A command that changes a file holds it too:
+        // a running copy (the window or `run`) would undo the change with its next apply or
+        // save, so until the two can talk the change is refused while one runs.
         const bool drivesMouse =
             options_.command == cli::Command::Apply || options_.command == cli::Command::Run;
-        if (drivesMouse && !TakeInstanceLock()) return kFailed;
+        const bool changesFiles = drivesMouse || options_.command == cli::Command::ImportProfile ||
+                                  options_.command == cli::Command::ImportMacros;
+        if (changesFiles && !TakeInstanceLock()) return kFailed;
         if (!OpenSession(drivesMouse)) return kUsage;
-
-        // A command that writes the folder's files holds its lock throughout, so what it read
-        // is still what it writes over. `run` takes it only around its own writes.
-        std::unique_lock<base::WriteLock> files(session_->FileLock(), std::defer_lock);
-        if (options_.command != cli::Command::Run && options_.command != cli::Command::Status) {
-            files.lock();
-        }
 
         switch (options_.command) {
             case cli::Command::Help:
@@ -170,6 +167,11 @@ class Session {
         };
         hooks.onChange = [this](const driver::DriverChange& change) {
             if (change.what == driver::ChangeKind::MouseRemoved) loop_.RequestExit(kOk);
+            if (change.what == driver::ChangeKind::WriteFailed) {
+                for (const base::FileResult& failed : driver_->TakeWriteFailures()) {
+                    Complain(base::Describe(failed), 0);
+                }
+            }
         };
         std::string error;
         session_ = platform::DriverSession::Open(options, std::move(hooks), error);
@@ -205,13 +207,12 @@ class Session {
     }
 
     // The start-up steps without a window; 0 when the settings reached the mouse and the
-    // settings file. Holds the folder's write lock from the first read to the last write.
+    // settings file.
     int StartUp() {
-        std::lock_guard files(session_->FileLock());
         if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
         if (options_.profile) {
             const base::FileResult read = driver_->SelectProfile(*options_.profile);
-            if (read.error == base::FileError::ReadFailed) return CannotRead(read);
+            if (read.unreadable()) return CannotRead(read);
         }
         if (!driver_->FindMouse()) return MouseAbsent();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -266,13 +267,7 @@ class Session {
 
     int ImportProfile() {
         if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        settings::DeviceSettings imported;
-        // A file with no profile in it is refused (NothingFound) rather than saved as zeros.
-        const base::FileResult read = settings::ImportProfile(options_.file, imported);
-        if (!read.ok()) return CannotRead(read);
-        driver_->EditSettings([&](settings::DeviceSettings& s) { s = imported; });
-        const base::FileResult saved = driver_->SaveCurrentProfile();
-        return saved.ok() ? kOk : Complain(base::Describe(saved), kFailed);
+        return Imported(driver_->ImportProfile(options_.file, driver::ImportTarget::Files));
     }
 
     int ExportMacros() {
@@ -283,13 +278,15 @@ class Session {
 
     int ImportMacros() {
         if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        macros::UserMacroTable table = driver_->UserMacros();
-        // A file with no macro set in it is refused (NothingFound) rather than saved as empty.
-        const base::FileResult read = macros::ImportMacros(options_.file, table);
-        if (!read.ok()) return CannotRead(read);
-        driver_->SetUserMacros(table);
-        const base::FileResult saved = driver_->SaveUserMacros();
-        return saved.ok() ? kOk : Complain(base::Describe(saved), kFailed);
+        return Imported(driver_->ImportMacros(options_.file, driver::ImportTarget::Files));
+    }
+
+    // A source that cannot be used (missing, unreadable, nothing in it) is a usage error; a
+    // program file that cannot be written a failure.
+    static int Imported(const driver::ImportResult& result) {
+        if (!result.read.ok()) return CannotRead(result.read);
+        if (!result.saved.ok()) return Complain(base::Describe(result.saved), kFailed);
+        return kOk;
     }
 
     const cli::CtlOptions& options_;

@@ -11,12 +11,13 @@ namespace trq::driver {
 
 enum class ChangeKind : std::uint8_t {
     Settings,      // the live settings (a user edit, or the mouse's DPI / rate switch)
-    Profile,       // another profile became current (its settings came with it)
+    Profile,       // another profile became current (its settings came with it; Cancel)
     Macros,        // the user macro table was replaced (load, import, reset, language)
     Language,      // the interface language changed (the macros follow with Macros)
     Applied,       // an apply finished: AppliedState and the mouse follow the settings
     MouseRemoved,  // the mouse went away (hot-plug removal, or its reads said disconnected)
     MouseArrived,  // the remembered mouse came back and was found again
+    WriteFailed,   // a save the driver made on its own failed: see TakeWriteFailures
 };
 
 enum class ChangeOrigin : std::uint8_t {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Language.h"
 #include "driver/ApplySettings.h"
 #include "macros/MacroTables.h"
 #include "settings/DeviceSettings.h"
@@ -18,7 +19,7 @@ namespace trq::driver {
 struct DriverSnapshot {
     settings::DeviceSettings settings;
     std::int32_t currentProfile = 0;
-    std::uint8_t language = 0;
+    base::Language language = base::Language::Chinese;
     AppliedState applied;
 
     int currentMacro = 0;

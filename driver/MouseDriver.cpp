@@ -1,6 +1,7 @@
 #include "driver/MouseDriver.h"
 
 #include "macros/MacroFile.h"
+#include "settings/ProfileFile.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::driver {
@@ -8,6 +9,25 @@ namespace trq::driver {
 using namespace trq::base;
 using namespace trq::settings;
 using namespace trq::device;
+
+namespace {
+
+// Keeps the messages of work done under the file lock, to be told once the lock is released:
+// a message box waiting for its OK must not keep every other writer waiting.
+class HeldMessages final : public base::Notifier {
+  public:
+    void ShowMessage(std::string_view text) override { messages_.emplace_back(text); }
+    void TellTo(base::Notifier& notifier) {
+        for (const std::string& message : std::exchange(messages_, {})) {
+            notifier.ShowMessage(message);
+        }
+    }
+
+  private:
+    std::vector<std::string> messages_;
+};
+
+}  // namespace
 
 MouseDriver::MouseDriver(DriverServices services)
     : services_(std::move(services)),
@@ -24,43 +44,54 @@ MouseDriver::~MouseDriver() {
 }
 
 base::FileResult MouseDriver::LoadState() {
-    const std::filesystem::path config = services_.paths.ConfigPath();
-    const std::int32_t profile = settings::ReadCurrentProfile(config);
-    const std::uint8_t language = settings::ReadLanguage(config);
-    settings::DeviceSettings loaded;
-    // A missing file is the program's first start (zeros, seeded files); one that cannot be
-    // read must not pass for it.
-    const auto unreadable = [](const base::FileResult& r) {
-        return r.error == base::FileError::ReadFailed;
-    };
-    base::FileResult read = settings::LoadProfile(config, profile, false, language, loaded);
-    if (unreadable(read)) return read;
+    HeldMessages messages;
+    const base::FileResult result = [&] {
+        std::lock_guard files(FileLock());
+        const std::filesystem::path config = services_.paths.ConfigPath();
+        const std::int32_t profile = settings::ReadCurrentProfile(config);
+        const base::Language language = settings::ReadLanguage(config);
+        settings::DeviceSettings loaded;
+        // A missing file is the program's first start (zeros, seeded files); one that cannot
+        // be read must not pass for it.
+        base::FileResult read = settings::LoadProfile(config, profile, false, language, loaded);
+        if (read.unreadable()) return read;
 
-    macros::UserMacroTable user;
-    user.currentMacroFile = services_.paths.UserMacroFile(language);
-    read = macros::LoadUserMacros(user.currentMacroFile, user, *services_.notifier, language);
-    if (unreadable(read)) return read;
-    macros::ConstMacroTable constant;
-    read = macros::LoadConstMacros(services_.paths.ConstMacroFile(), constant, *services_.notifier,
-                                   language);
-    if (unreadable(read)) return read;
+        macros::UserMacroTable user;
+        user.currentMacroFile = services_.paths.UserMacroFile(language);
+        read = macros::LoadUserMacros(user.currentMacroFile, user, messages, language);
+        if (read.unreadable()) return read;
+        macros::ConstMacroTable constant;
+        read =
+            macros::LoadConstMacros(services_.paths.ConstMacroFile(), constant, messages, language);
+        if (read.unreadable()) return read;
 
-    std::lock_guard lock(mutex_);
-    currentProfile_ = profile;
-    language_ = language;
-    settings_ = loaded;
-    macroMode2_ = loaded.macroMode2;
-    userMacros_ = std::move(user);
-    constMacros_ = std::move(constant);
-    ++settingsVersion_;
-    return base::FileResult::Ok();
+        std::lock_guard lock(mutex_);
+        currentProfile_ = profile;
+        language_ = language;
+        settings_ = loaded;
+        // The profile in use was applied last (CurConfig is written by every apply).
+        appliedProfile_ = profile;
+        appliedSettings_ = loaded;
+        macroMode2_ = loaded.macroMode2;
+        userMacros_ = std::move(user);
+        constMacros_ = std::move(constant);
+        ++settingsVersion_;
+        return base::FileResult::Ok();
+    }();
+    messages.TellTo(*services_.notifier);
+    return result;
+}
+
+base::Language MouseDriver::StoredLanguage() const {
+    std::lock_guard files(FileLock());
+    return settings::ReadLanguage(services_.paths.ConfigPath());
 }
 
 base::FileResult MouseDriver::SelectProfile(std::int32_t profile) {
     settings::DeviceSettings loaded;
     const base::FileResult result =
         settings::LoadProfile(services_.paths.ConfigPath(), profile, false, Language(), loaded);
-    if (result.error == base::FileError::ReadFailed) return result;  // nothing changes
+    if (result.unreadable()) return result;  // nothing changes
     {
         std::lock_guard lock(mutex_);
         currentProfile_ = profile;
@@ -81,8 +112,21 @@ MouseDriver::Current MouseDriver::CurrentCopy() const {
     return {settings_, currentProfile_};
 }
 
+MouseDriver::Current MouseDriver::AppliedCopy() const {
+    std::lock_guard lock(mutex_);
+    return {appliedSettings_, appliedProfile_};
+}
+
 driver::ApplyResult MouseDriver::Apply() {
-    const auto [current, profile] = CurrentCopy();
+    Current taken;
+    {
+        // From the first report on, the mouse runs this profile: its switches belong to it.
+        std::lock_guard lock(mutex_);
+        taken = {settings_, currentProfile_};
+        appliedSettings_ = settings_;
+        appliedProfile_ = currentProfile_;
+    }
+    const auto& [current, profile] = taken;
     driver::ApplyHooks hooks;
     hooks.fileLock = &FileLock();
     hooks.saveCurrent = [&, profile = profile, current = current] {
@@ -103,9 +147,9 @@ base::FileResult MouseDriver::SaveAppliedProfile(std::int32_t profile,
     settings::DeviceSettings saved = applied;
     {
         std::lock_guard lock(mutex_);
-        if (currentProfile_ == profile) {
-            saved.dpiLevel = settings_.dpiLevel;
-            saved.usbSpeed = settings_.usbSpeed;
+        if (appliedProfile_ == profile) {
+            saved.dpiLevel = appliedSettings_.dpiLevel;
+            saved.usbSpeed = appliedSettings_.usbSpeed;
         }
     }
     return settings::SaveProfile(services_.paths.ConfigPath(), profile, saved);
@@ -127,7 +171,7 @@ void MouseDriver::StopWorkers() {
 void MouseDriver::ExitDriver() {
     StopWorkers();
     if (link_.WriteSlot().state != SlotState::OpenFailed) sender_.SendClose();
-    if (services_.desktop->PointerSpeed()) services_.desktop->SetPointerSpeed(10);
+    services_.desktop->RestorePointerSpeed();
 }
 
 bool MouseDriver::HandleHotplug(HotplugEvent event, const std::string& path) {
@@ -203,9 +247,14 @@ std::int32_t MouseDriver::CurrentProfile() const {
     return currentProfile_;
 }
 
-std::uint8_t MouseDriver::Language() const {
+base::Language MouseDriver::Language() const {
     std::lock_guard lock(mutex_);
     return language_;
+}
+
+std::int32_t MouseDriver::AppliedProfile() const {
+    std::lock_guard lock(mutex_);
+    return appliedProfile_;
 }
 
 driver::AppliedState MouseDriver::Applied() const {
@@ -244,6 +293,107 @@ void MouseDriver::SetUserMacros(const macros::UserMacroTable& table) {
     Tell(ChangeKind::Macros);
 }
 
+base::FileResult MouseDriver::DropUnappliedEdits() {
+    base::FileResult written;
+    {
+        std::lock_guard files(FileLock());
+        // The snapshot keeps the level the mouse switched to since the apply.
+        written = settings::SaveDpiLevel(services_.paths.ConfigPath(), settings::kAppliedProfile,
+                                         AppliedCopy().settings.dpiLevel);
+        std::lock_guard lock(mutex_);
+        settings_ = appliedSettings_;
+        currentProfile_ = appliedProfile_;
+        macroMode2_ = settings_.macroMode2;
+        ++settingsVersion_;
+    }
+    Tell(ChangeKind::Profile);
+    return written;
+}
+
+void MouseDriver::ToggleLoopWhileHeld() {
+    bool macrosChanged = false;
+    {
+        std::lock_guard lock(mutex_);
+        const bool on = settings_.macroMode2 == 0;
+        settings_.macroMode2 = on ? 1 : 0;
+        macroMode2_ = settings_.macroMode2;
+        ++settingsVersion_;
+        const int current = userMacros_.currentMacro;
+        if (on && current >= 0 && current < macros::kUserMacroCapacity) {
+            userMacros_.records[static_cast<std::size_t>(current)].repeatMode = 0;
+            macrosChanged = true;
+        }
+    }
+    Tell(ChangeKind::Settings);
+    if (macrosChanged) Tell(ChangeKind::Macros);
+}
+
+void MouseDriver::ToggleRepeatMode() {
+    bool settingsChanged = false;
+    {
+        std::lock_guard lock(mutex_);
+        const int current = userMacros_.currentMacro;
+        if (current < 0 || current >= macros::kUserMacroCapacity) return;
+        std::uint8_t& repeatMode =
+            userMacros_.records[static_cast<std::size_t>(current)].repeatMode;
+        repeatMode = repeatMode != 0 ? 0 : 1;
+        if (repeatMode != 0 && settings_.macroMode2 != 0) {
+            settings_.macroMode2 = 0;
+            macroMode2_ = 0;
+            ++settingsVersion_;
+            settingsChanged = true;
+        }
+    }
+    Tell(ChangeKind::Macros);
+    if (settingsChanged) Tell(ChangeKind::Settings);
+}
+
+ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, ImportTarget target) {
+    ImportResult result;
+    settings::DeviceSettings imported;
+    {
+        std::unique_lock<base::WriteLock> files(FileLock(), std::defer_lock);
+        if (target == ImportTarget::Files) files.lock();
+        // A file with no profile in it is refused (NothingFound) rather than taken as zeros.
+        result.read = settings::ImportProfile(file, imported);
+        if (!result.read.ok()) return result;
+        {
+            std::lock_guard lock(mutex_);
+            settings_ = imported;
+            macroMode2_ = settings_.macroMode2;
+            ++settingsVersion_;
+        }
+        if (target == ImportTarget::Files) {
+            const auto [current, profile] = CurrentCopy();
+            result.saved = settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
+        }
+    }
+    Tell(ChangeKind::Settings);
+    return result;
+}
+
+ImportResult MouseDriver::ImportMacros(const std::filesystem::path& file, ImportTarget target) {
+    ImportResult result;
+    {
+        std::unique_lock<base::WriteLock> files(FileLock(), std::defer_lock);
+        if (target == ImportTarget::Files) files.lock();
+        macros::UserMacroTable table = UserMacros();
+        // A file with no macro set in it is refused (NothingFound) rather than taken as empty.
+        result.read = macros::ImportMacros(file, table);
+        if (!result.read.ok()) return result;
+        {
+            std::lock_guard lock(mutex_);
+            table.currentMacroFile = userMacros_.currentMacroFile;
+            userMacros_ = table;
+        }
+        if (target == ImportTarget::Files) {
+            result.saved = macros::SaveUserMacros(table.currentMacroFile, table);
+        }
+    }
+    Tell(ChangeKind::Macros);
+    return result;
+}
+
 macros::ConstMacroTable MouseDriver::ConstMacros() const {
     std::lock_guard lock(mutex_);
     return constMacros_;
@@ -274,7 +424,8 @@ void MouseDriver::SendConsumer(std::uint16_t usage) {
 EngineSnapshot MouseDriver::Snapshot() {
     std::lock_guard lock(mutex_);
     EngineSnapshot snapshot;
-    snapshot.buttonFunction = settings_.buttonFunction;
+    // The buttons do what the mouse was told they do, whichever profile is shown.
+    snapshot.buttonFunction = appliedSettings_.buttonFunction;
     snapshot.macroMode2 = settings_.macroMode2;
     snapshot.dpiMirrorFlags = applied_.dpiMirrorFlags;
     snapshot.rateCycleFlags = applied_.rateCycleFlags;
@@ -293,32 +444,69 @@ std::optional<macros::MacroRecord> MouseDriver::ConstMacro(int index) {
     return constMacros_.records[static_cast<std::size_t>(index)];
 }
 
+// The mouse switched its own DPI level or report rate: that changes the applied profile,
+// which the shown settings follow only while it is the current one.
 void MouseDriver::MirrorDpiLevel(std::uint8_t level) {
     // A level the mouse cannot have is a garbled report: nothing to follow, nothing to save.
     if (level >= settings::kDpiLevelCount) return;
     {
         std::lock_guard lock(mutex_);
-        settings_.dpiLevel = level;
-        ++settingsVersion_;
+        appliedSettings_.dpiLevel = level;
+        if (currentProfile_ == appliedProfile_) {
+            settings_.dpiLevel = level;
+            ++settingsVersion_;
+        }
     }
     Tell(ChangeKind::Settings, ChangeOrigin::Mouse);
-    // The value saved is the live one once the file is ours, so a later switch or an apply
-    // that saved meanwhile is never rolled back by this older value.
-    std::lock_guard files(FileLock());
-    const auto [current, profile] = CurrentCopy();
-    settings::SaveDpiLevel(services_.paths.ConfigPath(), profile, current.dpiLevel);
+    base::FileResult saved;
+    {
+        // The value saved is the live one once the file is ours, so a later switch or an
+        // apply that saved meanwhile is never rolled back by this older value.
+        std::lock_guard files(FileLock());
+        const auto [applied, profile] = AppliedCopy();
+        saved = settings::SaveDpiLevel(services_.paths.ConfigPath(), profile, applied.dpiLevel);
+    }
+    KeepWriteResult(saved);
 }
 
 void MouseDriver::CycleUsbSpeed() {
     {
         std::lock_guard lock(mutex_);
-        settings_.usbSpeed = settings::NextUsbSpeed(settings_.usbSpeed);
-        ++settingsVersion_;
+        appliedSettings_.usbSpeed = settings::NextUsbSpeed(appliedSettings_.usbSpeed);
+        if (currentProfile_ == appliedProfile_) {
+            settings_.usbSpeed = appliedSettings_.usbSpeed;
+            ++settingsVersion_;
+        }
     }
     Tell(ChangeKind::Settings, ChangeOrigin::Mouse);
-    std::lock_guard files(FileLock());
-    const auto [current, profile] = CurrentCopy();
-    settings::SaveUsbSpeed(services_.paths.ConfigPath(), profile, current.usbSpeed);
+    base::FileResult saved;
+    {
+        std::lock_guard files(FileLock());
+        const auto [applied, profile] = AppliedCopy();
+        saved = settings::SaveUsbSpeed(services_.paths.ConfigPath(), profile, applied.usbSpeed);
+    }
+    KeepWriteResult(saved);
+}
+
+void MouseDriver::KeepWriteResult(const base::FileResult& result) {
+    bool tell = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (result.ok()) {
+            writeFailureTold_ = false;
+            return;
+        }
+        // Once until a save works again: a full disk and a pressed DPI button must not
+        // become a message per press.
+        tell = !std::exchange(writeFailureTold_, true);
+        if (tell) writeFailures_.push_back(result);
+    }
+    if (tell) Tell(ChangeKind::WriteFailed, ChangeOrigin::Mouse);
+}
+
+std::vector<base::FileResult> MouseDriver::TakeWriteFailures() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(writeFailures_, {});
 }
 
 void MouseDriver::Launch(LaunchTarget target) {
@@ -338,26 +526,25 @@ void MouseDriver::Tell(ChangeKind what, ChangeOrigin origin) const {
     if (services_.onChange) services_.onChange({what, origin});
 }
 
-LanguageResult MouseDriver::SwitchLanguage(std::uint8_t language) {
-    const std::uint8_t chosen = language != 0 ? 1 : 0;
+LanguageResult MouseDriver::SwitchLanguage(base::Language language) {
     LanguageResult result;
     {
         std::lock_guard files(FileLock());
-        result.written = settings::WriteLanguage(services_.paths.ConfigPath(), chosen);
+        result.written = settings::WriteLanguage(services_.paths.ConfigPath(), language);
     }
     {
         std::lock_guard lock(mutex_);
-        language_ = chosen;
+        language_ = language;
     }
     Tell(ChangeKind::Language);
 
     macros::UserMacroTable table = UserMacros();
-    table.currentMacroFile = services_.paths.UserMacroFile(chosen);
+    table.currentMacroFile = services_.paths.UserMacroFile(language);
     result.macros =
-        macros::LoadUserMacros(table.currentMacroFile, table, *services_.notifier, chosen);
+        macros::LoadUserMacros(table.currentMacroFile, table, *services_.notifier, language);
     // A file that cannot be read leaves the macros, and the file they are saved to, as they
     // were: saving them into the other language's file would overwrite its macros.
-    if (result.macros.error == base::FileError::ReadFailed) return result;
+    if (result.macros.unreadable()) return result;
     {
         std::lock_guard lock(mutex_);
         userMacros_ = std::move(table);
@@ -368,24 +555,25 @@ LanguageResult MouseDriver::SwitchLanguage(std::uint8_t language) {
 
 ResetResult MouseDriver::ResetToDefaults() {
     ResetResult result;
+    HeldMessages messages;
     {
         std::lock_guard files(FileLock());
         const auto [current, profile] = CurrentCopy();
-        const std::uint8_t language = Language();
+        const base::Language language = Language();
         settings::DeviceSettings reset = current;  // keeps macroMode2
         result.profiles =
             settings::ResetProfiles(services_.paths.ConfigPath(), profile, language, reset);
         macros::UserMacroTable table = UserMacros();
         table.currentMacroFile = services_.paths.UserMacroFile(language);
-        result.macros =
-            macros::ResetUserMacros(services_.paths.DefaultMacroFile(language),
-                                    table.currentMacroFile, table, *services_.notifier, language);
+        result.macros = macros::ResetUserMacros(services_.paths.DefaultMacroFile(language),
+                                                table.currentMacroFile, table, messages, language);
         std::lock_guard lock(mutex_);
         settings_ = reset;
         macroMode2_ = reset.macroMode2;
         ++settingsVersion_;
         userMacros_ = std::move(table);
     }
+    messages.TellTo(*services_.notifier);
     Tell(ChangeKind::Settings);
     Tell(ChangeKind::Macros);
     result.apply = Apply();

@@ -12,8 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/FileResult.h"
+#include "base/Language.h"
 #include "base/Notifier.h"
 #include "base/ProgramPaths.h"
 #include "base/WriteLock.h"
@@ -40,7 +43,8 @@ struct DriverServices {
     settings::DesktopSettings* desktop = nullptr;      // required
     base::Notifier* notifier = nullptr;                // required
     device::PlaybackClock* clock = nullptr;            // required
-    base::WriteLock* fileLock = nullptr;               // may be null: this process only
+    base::WriteLock* fileLock = nullptr;               // may be null: this process only; the
+                                                       // driver's alone (no caller takes it)
     std::function<bool(device::LaunchTarget)> launch;  // may be empty: nothing is started
     ChangeListener onChange;                           // may be empty; see DriverChange.h
 };
@@ -66,6 +70,18 @@ struct LanguageResult {
     base::FileResult macros;   // reading the language's user macro file
 };
 
+// An import of a profile or macro file chosen by the user.
+struct ImportResult {
+    base::FileResult read;   // the chosen file: NotFound, ReadFailed or NothingFound refuse it
+    base::FileResult saved;  // ImportTarget::Files only: writing it into the program's file
+
+    bool ok() const { return read.ok() && saved.ok(); }
+};
+
+// Where an import goes: memory only (the window: Save or Apply store it later), or also
+// straight into the current profile / the language's macro file (the tool).
+enum class ImportTarget : std::uint8_t { Memory, Files };
+
 struct ResetResult {
     base::FileResult profiles;  // rebuilding Config1..Config5
     base::FileResult macros;    // the language's default macros saved as its user macros
@@ -79,9 +95,15 @@ struct ResetResult {
 // thread hears the mouse, and the transport's thread reports hot-plug. All state sits behind
 // one mutex, held only for short copies and edits, never while sending, sleeping, touching a
 // file or telling a listener. Every read-modify-write of the program folder's files holds
-// services.fileLock, and each save writes the live values of the moment it holds that lock,
-// so the last save always carries the latest state (a DPI switch mirrored while an apply
-// runs is not overwritten by the apply's older copy).
+// services.fileLock, which belongs to the driver alone: each operation below that touches
+// the folder's files takes it itself, and nothing is told (no message, no notice) while it
+// is held, so a message box never keeps another writer waiting. Each save writes the live
+// values of the moment it holds that lock, so the last save always carries the latest state
+// (a DPI switch mirrored while an apply runs is not overwritten by the apply's older copy).
+//
+// Two profiles matter: the current one, shown and edited (a profile button makes another one
+// current), and the applied one, which the mouse runs since the last Apply. The mouse's own
+// DPI and rate switches and its button presses follow the applied one.
 //
 // Every change is told to services.onChange (DriverChange.h) after it is made, with no lock
 // held. Getters return copies.
@@ -97,12 +119,16 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     MouseDriver(const MouseDriver&) = delete;
     MouseDriver& operator=(const MouseDriver&) = delete;
 
-    // Start-up steps that read files: Init/CurConfig and VER_SEL, the current profile, the
-    // language's user macros and the constant macros (a missing macro file is told through
-    // the notifier). Writes nothing and tells nothing: the caller reads the state after.
-    // A file that exists but cannot be read is not taken for a missing one: its ReadFailed
-    // is returned and nothing changes (nothing should then be sent or saved either).
+    // Start-up steps that read files, under the file lock: Init/CurConfig and VER_SEL, the
+    // current profile (also taken as the applied one until the first Apply), the language's
+    // user macros and the constant macros. A missing macro file is told through the notifier
+    // once the lock is released. Writes nothing and sends no change notice: the caller reads
+    // the state after. A file that exists but cannot be read is not taken for a missing one:
+    // its ReadFailed is returned and nothing changes (nothing should then be sent or saved).
     base::FileResult LoadState();
+
+    // Init/VER_SEL as stored now, for work that starts before LoadState (fonts, pictures).
+    base::Language StoredLanguage() const;
 
     // Makes profile `profile` current (in memory) and loads it. Tells Profile. When the
     // settings file cannot be read, returns why and changes nothing.
@@ -111,9 +137,10 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Searches the mouse (see device::DeviceLink::FindMouse).
     bool FindMouse();
 
-    // ApplySettings with the current settings and profile; tells Applied. The file writes
-    // hold the file lock (not the sends); the final save of the current profile keeps a DPI
-    // level or report rate the mouse switched to while the apply ran.
+    // ApplySettings with the current settings and profile, which become the applied ones as
+    // it starts; tells Applied. The file writes hold the file lock (not the sends); the final
+    // save of the current profile keeps a DPI level or report rate the mouse switched to
+    // while the apply ran.
     driver::ApplyResult Apply();
 
     // Starts the input reader and the action engine (they wait for the mouse) and listens
@@ -126,8 +153,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     void StopWorkers();
 
     // The device half of the exit sequence: StopWorkers (so nothing stays held), then
-    // CMD_CLOSE unless the write collection failed to open, then the pointer speed back to
-    // 10 where the desktop has one. CMD_CLOSE is the last report sent. Not from a listener.
+    // CMD_CLOSE unless the write collection failed to open, then the desktop's pointer speed
+    // back to what it was before the first apply changed it (left alone when no apply did).
+    // CMD_CLOSE is the last report sent. Not from a listener.
     void ExitDriver();
 
     // A hot-plug event, for a program that hears them itself: true when it was the mouse's
@@ -142,7 +170,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     DriverStatus Status() const;
     settings::DeviceSettings Settings() const;
     std::int32_t CurrentProfile() const;
-    std::uint8_t Language() const;
+    base::Language Language() const;
+    std::int32_t AppliedProfile() const;  // the profile the mouse runs (see the class comment)
     driver::AppliedState Applied() const;
     macros::UserMacroTable UserMacros() const;
     macros::ConstMacroTable ConstMacros() const;
@@ -169,26 +198,52 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
         }
     }
 
-    // Replaces the user macros (import, editing); the language's macro file stays the place
-    // they are saved to. Tells Macros.
+    // Replaces the user macros (editing); the language's macro file stays the place they
+    // are saved to. Tells Macros.
     void SetUserMacros(const macros::UserMacroTable& table);
+
+    // Cancel: the edits not applied are dropped. The applied profile becomes current again,
+    // with the settings the mouse runs (its own DPI and rate switches included), so a later
+    // Save writes a profile's own values back. Config6's DPI_LEVEL := the level in use, under
+    // the file lock; that write's result is returned. Tells Profile.
+    base::FileResult DropUnappliedEdits();
+
+    // Looping while held (macroMode2) and the repeat count of the current macro exclude each
+    // other: switching one on switches the other off, in one step. Memory only. Tell
+    // Settings and, when a macro changed, Macros.
+    void ToggleLoopWhileHeld();
+    void ToggleRepeatMode();
+
+    // Reads a profile file (section Config7) into the live settings; the current profile
+    // stays. With ImportTarget::Files the settings are also saved into the current profile,
+    // the file lock held from the read to the write. A file that is missing, unreadable or
+    // holds no profile changes nothing. Tells Settings.
+    ImportResult ImportProfile(const std::filesystem::path& file, ImportTarget target);
+    // The same for a macro file: the user macros are replaced (currentMacroFile stays the
+    // language's file), with ImportTarget::Files also saved into it. Tells Macros.
+    ImportResult ImportMacros(const std::filesystem::path& file, ImportTarget target);
 
     // Saves the current settings into the current profile (Save), and the user macros into
     // the language's macro file. Both hold the file lock.
     base::FileResult SaveCurrentProfile();
     base::FileResult SaveUserMacros();
 
-    // The language switch of the core: language := `language` (0 Chinese, else English),
-    // Init/VER_SEL := "0" / "1", the language's user macro file becomes the current one and
-    // is loaded (a missing file is told through the notifier). The settings and the profile
-    // stay as they are in memory. Tells Language, then Macros.
-    LanguageResult SwitchLanguage(std::uint8_t language);
+    // The language switch of the core: language := `language`, Init/VER_SEL := "0" / "1",
+    // the language's user macro file becomes the current one and is loaded (a missing file
+    // is told through the notifier). The settings and the profile stay as they are in
+    // memory. Tells Language, then Macros.
+    LanguageResult SwitchLanguage(base::Language language);
 
     // Restores the factory state: profiles 1..5 rebuilt in config.ini (built-in defaults
     // into 1, the factory sections into 5..2; macroMode2 kept), the current profile reloaded
     // into the live settings, the language's default macros loaded and saved as its user
     // macros, then Apply. Tells Settings, Macros, then Applied.
     ResetResult ResetToDefaults();
+
+    // The writes the driver made on its own that failed (saving the mouse's DPI or rate
+    // switch), oldest first, since the last call; WriteFailed tells that there are some.
+    // Of failures in a row only the first is kept: the next one after a save that worked.
+    std::vector<base::FileResult> TakeWriteFailures();
 
   private:
     // device::EngineHost (engine thread).
@@ -209,9 +264,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
 
     void Tell(ChangeKind what, ChangeOrigin origin = ChangeOrigin::User) const;
     void MouseGone();  // removal or a dead read: tells MouseRemoved once
-    base::WriteLock& FileLock() { return *fileLock_; }
+    base::WriteLock& FileLock() const { return *fileLock_; }
     // Config<profile> := `applied`, with the DPI level and report rate the mouse may have
-    // switched to since (when `profile` is still current). With the file lock held.
+    // switched to since (when `profile` is still the applied one). With the file lock held.
     base::FileResult SaveAppliedProfile(std::int32_t profile,
                                         const settings::DeviceSettings& applied);
 
@@ -220,6 +275,10 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
         std::int32_t profile;
     };
     Current CurrentCopy() const;  // the settings and their profile number, taken together
+    Current AppliedCopy() const;  // what the mouse runs, and its profile number
+    // A save of the mouse's own switch: a failure is kept for TakeWriteFailures and told
+    // once (WriteFailed), until a save succeeds again. Without the file lock held.
+    void KeepWriteResult(const base::FileResult& result);
 
     DriverServices services_;
     base::ProcessWriteLock ownFileLock_;  // when the services bring none
@@ -229,8 +288,12 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     settings::DeviceSettings settings_;
     std::uint64_t settingsVersion_ = 0;
     std::int32_t currentProfile_ = 0;
-    std::uint8_t language_ = 0;
+    base::Language language_ = base::Language::Chinese;
     driver::AppliedState applied_;
+    settings::DeviceSettings appliedSettings_;  // with the mouse's own DPI and rate switches
+    std::int32_t appliedProfile_ = 0;
+    std::vector<base::FileResult> writeFailures_;
+    bool writeFailureTold_ = false;  // since the last save that worked
     macros::UserMacroTable userMacros_;
     macros::ConstMacroTable constMacros_;
 

@@ -104,9 +104,9 @@ void ReadMacros(const base::IniDocument& doc, Table& table) {
 
 template <typename Table>
 base::FileResult LoadMacros(const std::filesystem::path& path, Table& table,
-                            base::Notifier& notifier, std::uint8_t language) {
+                            base::Notifier& notifier, base::Language language) {
     const base::IniLoadResult loaded = base::LoadIniFile(path);
-    if (loaded.result.error == base::FileError::ReadFailed) return loaded.result;
+    if (loaded.result.unreadable()) return loaded.result;
     if (loaded.result.error == base::FileError::NotFound) {
         notifier.ShowMessage(base::FileNotFoundMessage(language, path));
     }
@@ -152,14 +152,14 @@ MacroRecord DecodeMacroValue(std::string_view value) {
 }
 
 base::FileResult LoadUserMacros(const std::filesystem::path& path, UserMacroTable& table,
-                                base::Notifier& notifier, std::uint8_t language) {
+                                base::Notifier& notifier, base::Language language) {
     const base::FileResult result = LoadMacros(path, table, notifier, language);
-    if (result.error != base::FileError::ReadFailed) SetCurrentMacro(table);
+    if (!result.unreadable()) SetCurrentMacro(table);
     return result;
 }
 
 base::FileResult LoadConstMacros(const std::filesystem::path& path, ConstMacroTable& table,
-                                 base::Notifier& notifier, std::uint8_t language) {
+                                 base::Notifier& notifier, base::Language language) {
     return LoadMacros(path, table, notifier, language);
 }
 
@@ -192,9 +192,9 @@ base::FileResult SaveUserMacros(const std::filesystem::path& path, const UserMac
 
 base::FileResult ResetUserMacros(const std::filesystem::path& defaultFile,
                                  const std::filesystem::path& userFile, UserMacroTable& table,
-                                 base::Notifier& notifier, std::uint8_t language) {
+                                 base::Notifier& notifier, base::Language language) {
     const base::FileResult loaded = LoadUserMacros(defaultFile, table, notifier, language);
-    if (loaded.error == base::FileError::ReadFailed) return loaded;
+    if (loaded.unreadable()) return loaded;
     return SaveUserMacros(userFile, table);
 }
 

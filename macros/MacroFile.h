@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/FileResult.h"
+#include "base/Language.h"
 #include "base/Notifier.h"
 #include "macros/MacroRecord.h"
 #include "macros/MacroTables.h"
@@ -31,15 +32,15 @@ MacroRecord DecodeMacroValue(std::string_view value);
 // Replaces macroCount and the first macroCount records with the file's; records at and
 // above the new count keep their bytes. A count above the table's room loads only what
 // fits; a negative one reads as 0. A missing file shows "找不到配置文件：<file>" (in English
-// when `language` is nonzero) through `notifier` and loads an empty table; a file without
+// when `language` is English) through `notifier` and loads an empty table; a file without
 // the section or count loads an empty table too. LoadUserMacros then sets currentMacro to
 // count - 1 (0 when the count is 0). Returns the file's read result: NotFound for a missing
 // file; ReadFailed, with the reason, for one that cannot be read: then the table stays as
 // it was and nothing is shown (the caller tells the user).
 base::FileResult LoadUserMacros(const std::filesystem::path& path, UserMacroTable& table,
-                                base::Notifier& notifier, std::uint8_t language);
+                                base::Notifier& notifier, base::Language language);
 base::FileResult LoadConstMacros(const std::filesystem::path& path, ConstMacroTable& table,
-                                 base::Notifier& notifier, std::uint8_t language);
+                                 base::Notifier& notifier, base::Language language);
 
 // Loads a macro file chosen by the user, like LoadUserMacros but with no message: a file
 // without a "Macros" section holding a "macroNum" number gives NothingFound, as an import
@@ -57,6 +58,6 @@ base::FileResult SaveUserMacros(const std::filesystem::path& path, const UserMac
 // cannot be read, that failure, with the table and `userFile` untouched.
 base::FileResult ResetUserMacros(const std::filesystem::path& defaultFile,
                                  const std::filesystem::path& userFile, UserMacroTable& table,
-                                 base::Notifier& notifier, std::uint8_t language);
+                                 base::Notifier& notifier, base::Language language);
 
 }  // namespace trq::macros

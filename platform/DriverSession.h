@@ -47,8 +47,6 @@ class DriverSession {
     driver::MouseDriver& Driver() { return *driver_; }
     const driver::MouseDriver& Driver() const { return *driver_; }
     const base::ProgramPaths& Paths() const { return paths_; }
-    // Held around a program's own read-modify-writes of the folder's files.
-    base::WriteLock& FileLock() { return *fileLock_; }
     // The virtual mouse, or nullptr on the real one.
     device::VirtualMouse* Virtual() { return transport_->Virtual(); }
     settings::DesktopSettings& Desktop() { return transport_->Desktop(); }
@@ -58,7 +56,7 @@ class DriverSession {
 
     base::ProgramPaths paths_;
     std::unique_ptr<MouseTransport> transport_;
-    std::unique_ptr<base::WriteLock> fileLock_;
+    std::unique_ptr<base::WriteLock> fileLock_;  // the driver's alone
     device::SteadyPlaybackClock clock_;
     std::unique_ptr<driver::MouseDriver> driver_;  // last: it goes first
 };

@@ -19,6 +19,11 @@ class DesktopSettings {
     virtual bool SetPointerSpeed(int speed) = 0;
     virtual std::optional<int> WheelScrollLines() = 0;
     virtual bool SetWheelScrollLines(int lines) = 0;
+    // Puts the pointer speed back to what the desktop had before this object's first
+    // SetPointerSpeed, exactly as the desktop stores it (the neutral speed 10 when that
+    // could not be read). Does nothing when SetPointerSpeed was never called: the program
+    // then never changed it. False when the desktop refused the write.
+    virtual bool RestorePointerSpeed() = 0;
 };
 
 // Keeps the values in memory and remembers every set, for tests and for running without
@@ -31,6 +36,7 @@ class RecordingDesktopSettings final : public DesktopSettings {
     }
     bool SetPointerSpeed(int speed) override {
         std::lock_guard lock(mutex_);
+        if (!speedBefore_) speedBefore_ = pointerSpeed_.value_or(10);
         pointerSpeed_ = speed;
         pointerSets_.push_back(speed);
         return true;
@@ -46,6 +52,19 @@ class RecordingDesktopSettings final : public DesktopSettings {
         return true;
     }
 
+    bool RestorePointerSpeed() override {
+        std::lock_guard lock(mutex_);
+        if (!speedBefore_) return true;
+        pointerSpeed_ = *speedBefore_;
+        pointerSets_.push_back(*speedBefore_);
+        return true;
+    }
+
+    // The desktop's own speed, set by its user rather than by the program.
+    void SetUserPointerSpeed(std::optional<int> speed) {
+        std::lock_guard lock(mutex_);
+        pointerSpeed_ = speed;
+    }
     std::vector<int> pointerSets() const {
         std::lock_guard lock(mutex_);
         return pointerSets_;
@@ -65,6 +84,7 @@ class RecordingDesktopSettings final : public DesktopSettings {
     mutable std::mutex mutex_;
     std::optional<int> pointerSpeed_ = 10;
     std::optional<int> wheelLines_ = 3;
+    std::optional<int> speedBefore_;  // before the first SetPointerSpeed
     std::vector<int> pointerSets_;
     std::vector<int> wheelSets_;
 };

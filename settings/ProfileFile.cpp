@@ -12,7 +12,7 @@ base::FileResult ExportProfile(const std::filesystem::path& file, const DeviceSe
 base::FileResult ImportProfile(const std::filesystem::path& file, DeviceSettings& settings) {
     const base::IniLoadResult loaded = base::LoadIniFile(file);
     if (!loaded.result.ok()) return loaded.result;
-    const std::string section = ProfileSectionName(kExchangeProfile, false, 0);
+    const std::string section = ConfigSectionName(kExchangeProfile);
     DeviceSettings imported;
     if (ReadProfileSection(loaded.document, section, imported) == 0) {
         base::FileResult nothing = loaded.result;

@@ -157,23 +157,27 @@ int ReadProfileSection(const base::IniDocument& doc, const std::string& section,
     return found;
 }
 
-std::string ProfileSectionName(int profile, bool fromReset, std::uint8_t language) {
-    if (!fromReset) return "Config" + std::to_string(profile);
-    if (profile == 5 && language == 1) return "CfgReset_EN5";
+std::string ConfigSectionName(int profile) {
+    return "Config" + std::to_string(profile);
+}
+
+std::string ProfileSectionName(int profile, bool fromReset, base::Language language) {
+    if (!fromReset) return ConfigSectionName(profile);
+    if (profile == 5 && language == base::Language::English) return "CfgReset_EN5";
     return "CfgReset" + std::to_string(profile);
 }
 
 base::FileResult LoadProfile(const std::filesystem::path& file, int profile, bool fromReset,
-                             std::uint8_t language, DeviceSettings& settings) {
+                             base::Language language, DeviceSettings& settings) {
     const base::IniLoadResult loaded = base::LoadIniFile(file);
-    if (loaded.result.error == base::FileError::ReadFailed) return loaded.result;
+    if (loaded.result.unreadable()) return loaded.result;
     ReadProfileSection(loaded.document, ProfileSectionName(profile, fromReset, language), settings);
     return loaded.result;
 }
 
 base::FileResult SaveProfile(const std::filesystem::path& file, int profile,
                              const DeviceSettings& settings) {
-    return SaveProfileSection(file, ProfileSectionName(profile, false, 0), settings);
+    return SaveProfileSection(file, ConfigSectionName(profile), settings);
 }
 
 base::FileResult SaveProfileSection(const std::filesystem::path& file, const std::string& section,
@@ -184,32 +188,33 @@ base::FileResult SaveProfileSection(const std::filesystem::path& file, const std
 
 base::FileResult SaveDpiLevel(const std::filesystem::path& file, int profile,
                               std::int32_t dpiLevel) {
-    return WriteOneKey(file, ProfileSectionName(profile, false, 0), "DPI_LEVEL", dpiLevel);
+    return WriteOneKey(file, ConfigSectionName(profile), "DPI_LEVEL", dpiLevel);
 }
 
 base::FileResult SaveUsbSpeed(const std::filesystem::path& file, int profile,
                               std::uint8_t usbSpeed) {
-    return WriteOneKey(file, ProfileSectionName(profile, false, 0), "USB_SPEED", usbSpeed);
+    return WriteOneKey(file, ConfigSectionName(profile), "USB_SPEED", usbSpeed);
 }
 
 std::int32_t ReadCurrentProfile(const std::filesystem::path& file) {
     return base::ParseIniInt(base::ReadIniString(file, kInitSection, "CurConfig", 5), 4);
 }
 
-std::uint8_t ReadLanguage(const std::filesystem::path& file) {
-    return Low8(base::ParseIniInt(base::ReadIniString(file, kInitSection, "VER_SEL", 5), 4));
+base::Language ReadLanguage(const std::filesystem::path& file) {
+    return base::LanguageFromStored(
+        Low8(base::ParseIniInt(base::ReadIniString(file, kInitSection, "VER_SEL", 5), 4)));
 }
 
 base::FileResult WriteCurrentProfile(const std::filesystem::path& file, std::int32_t profile) {
     return WriteOneKey(file, std::string(kInitSection), "CurConfig", profile);
 }
 
-base::FileResult WriteLanguage(const std::filesystem::path& file, std::uint8_t language) {
-    return WriteOneKey(file, std::string(kInitSection), "VER_SEL", language != 0 ? 1 : 0);
+base::FileResult WriteLanguage(const std::filesystem::path& file, base::Language language) {
+    return WriteOneKey(file, std::string(kInitSection), "VER_SEL", base::StoredValue(language));
 }
 
 base::FileResult ResetProfiles(const std::filesystem::path& file, std::int32_t currentProfile,
-                               std::uint8_t language, DeviceSettings& settings) {
+                               base::Language language, DeviceSettings& settings) {
     base::FileResult result = base::FileResult::Ok();
     settings = DefaultSettings(settings.macroMode2);
     result = SaveProfile(file, 1, settings);

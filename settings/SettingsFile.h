@@ -15,18 +15,21 @@
 
 #include "base/FileResult.h"
 #include "base/IniFile.h"
+#include "base/Language.h"
 #include "settings/DeviceSettings.h"
 
 namespace trq::settings {
 
-// "Config<n>", or with fromReset "CfgReset<n>" ("CfgReset_EN5" for n 5 and language 1).
-std::string ProfileSectionName(int profile, bool fromReset, std::uint8_t language);
+// "Config<n>", or with fromReset "CfgReset<n>" ("CfgReset_EN5" for n 5 in English).
+std::string ProfileSectionName(int profile, bool fromReset, base::Language language);
+// "Config<n>".
+std::string ConfigSectionName(int profile);
 
 // Replaces every field of `settings` with the section's values (0 where missing). A missing
 // file reads as all zeros too and is reported as NotFound; one that cannot be read leaves
 // `settings` as it was and says why (ReadFailed).
 base::FileResult LoadProfile(const std::filesystem::path& file, int profile, bool fromReset,
-                             std::uint8_t language, DeviceSettings& settings);
+                             base::Language language, DeviceSettings& settings);
 
 // The same from a document already loaded. Returns how many of the 23 keys the section
 // holds (0 when there is no such section).
@@ -46,17 +49,17 @@ base::FileResult SaveUsbSpeed(const std::filesystem::path& file, int profile,
                               std::uint8_t usbSpeed);
 
 // Init/CurConfig (4 characters used; missing gives 0) and Init/VER_SEL (low 8 bits;
-// nonzero means English, missing gives 0, Chinese).
+// nonzero means English, missing gives Chinese). VER_SEL is written as "0" or "1".
 std::int32_t ReadCurrentProfile(const std::filesystem::path& file);
-std::uint8_t ReadLanguage(const std::filesystem::path& file);
+base::Language ReadLanguage(const std::filesystem::path& file);
 base::FileResult WriteCurrentProfile(const std::filesystem::path& file, std::int32_t profile);
-base::FileResult WriteLanguage(const std::filesystem::path& file, std::uint8_t language);
+base::FileResult WriteLanguage(const std::filesystem::path& file, base::Language language);
 
 // The settings half of restoring the factory state: built-in defaults into profile 1,
 // factory sections into profiles 5, 4, 3, 2, then the current profile reloaded into
 // `settings`. Stops writing at the first failed write and says so; the reload still
 // happens, so memory matches the file.
 base::FileResult ResetProfiles(const std::filesystem::path& file, std::int32_t currentProfile,
-                               std::uint8_t language, DeviceSettings& settings);
+                               base::Language language, DeviceSettings& settings);
 
 }  // namespace trq::settings

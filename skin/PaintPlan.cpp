@@ -74,7 +74,8 @@ class PlanBuilder {
     PlanBuilder(const PaintState& state, const SkinLayouts& layouts)
         : state_(state), layouts_(layouts) {
         plan_.page = state.page;
-        plan_.font = state.language == 0 ? SkinFont::Chinese : SkinFont::English;
+        plan_.font =
+            state.language == base::Language::Chinese ? SkinFont::Chinese : SkinFont::English;
     }
 
     PaintPlan Build() {
@@ -208,8 +209,8 @@ class PlanBuilder {
                 Copy(Picture::Down, layouts_.main, i);
             } else if (i == state_.mainHover) {
                 Copy(state_.leftButtonHeld ? Picture::Down : Picture::Over, layouts_.main, i);
-            } else if (i == tab || (i == kChinese && state_.language == 0) ||
-                       (i == kEnglish && state_.language == 1)) {
+            } else if (i == tab || (i == kChinese && state_.language == base::Language::Chinese) ||
+                       (i == kEnglish && state_.language == base::Language::English)) {
                 Copy(Picture::Down, layouts_.main, i);
             }
         }
@@ -227,7 +228,7 @@ class PlanBuilder {
     }
 
     std::string AdvancedText(int k) const {
-        const bool chinese = state_.language == 0;
+        const bool chinese = state_.language == base::Language::Chinese;
         switch (k) {
             case advanceditem::kRecord:
                 if (state_.recording) return chinese ? "停止" : "Stop";

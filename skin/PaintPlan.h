@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/Language.h"
 #include "macros/MacroTables.h"
 #include "settings/DeviceSettings.h"
 #include "skin/HitTest.h"
@@ -96,7 +97,7 @@ struct PaintState {
 
     settings::DeviceSettings settings;
     std::int32_t currentProfile = 0;
-    std::uint8_t language = 0;  // 0 Chinese, anything else English
+    base::Language language = base::Language::Chinese;
     // The DPI code of each level as last sent to the mouse (0 before the first apply).
     std::array<std::uint8_t, settings::kDpiLevelCount> appliedDpiCodes{};
 

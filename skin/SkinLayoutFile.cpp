@@ -30,7 +30,7 @@ struct OpenedFile {
     SkinLoadResult result;
 };
 
-OpenedFile Open(const std::filesystem::path& skinFolder, SkinFile which, std::uint8_t language) {
+OpenedFile Open(const std::filesystem::path& skinFolder, SkinFile which, base::Language language) {
     const std::filesystem::path path = SkinLayoutPath(skinFolder, which, language);
     base::IniLoadResult loaded = base::LoadIniFile(path);
     OpenedFile opened;
@@ -105,13 +105,13 @@ SkinRect SkinEntryRect(const SkinEntry& entry) {
 }
 
 std::filesystem::path SkinLayoutPath(const std::filesystem::path& skinFolder, SkinFile file,
-                                     std::uint8_t language) {
+                                     base::Language language) {
     const SkinFileNames& names = kFileNames[static_cast<std::size_t>(file)];
-    return language != 0 ? skinFolder / "INI_EN" / names.english
-                         : skinFolder / "INI_CN" / names.chinese;
+    return language == base::Language::English ? skinFolder / "INI_EN" / names.english
+                                               : skinFolder / "INI_CN" / names.chinese;
 }
 
-SkinLoadResult LoadMainSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadMainSkin(const std::filesystem::path& skinFolder, base::Language language,
                             SkinLayouts& layouts) {
     OpenedFile file = Open(skinFolder, SkinFile::Main, language);
     if (!file.result.ok()) return file.result;
@@ -125,7 +125,7 @@ SkinLoadResult LoadMainSkin(const std::filesystem::path& skinFolder, std::uint8_
     return file.result;
 }
 
-SkinLoadResult LoadColorSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadColorSkin(const std::filesystem::path& skinFolder, base::Language language,
                              SkinLayouts& layouts) {
     OpenedFile file = Open(skinFolder, SkinFile::Color, language);
     if (!file.result.ok()) return file.result;
@@ -133,7 +133,7 @@ SkinLoadResult LoadColorSkin(const std::filesystem::path& skinFolder, std::uint8
     return file.result;
 }
 
-SkinLoadResult LoadAdvancedSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadAdvancedSkin(const std::filesystem::path& skinFolder, base::Language language,
                                 SkinLayouts& layouts) {
     OpenedFile file = Open(skinFolder, SkinFile::Advanced, language);
     if (!file.result.ok()) return file.result;
@@ -150,7 +150,7 @@ SkinLoadResult LoadAdvancedSkin(const std::filesystem::path& skinFolder, std::ui
     return file.result;
 }
 
-SkinLoadResult LoadWarningSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadWarningSkin(const std::filesystem::path& skinFolder, base::Language language,
                                SkinLayouts& layouts) {
     OpenedFile file = Open(skinFolder, SkinFile::Warning, language);
     if (!file.result.ok()) return file.result;
@@ -158,7 +158,7 @@ SkinLoadResult LoadWarningSkin(const std::filesystem::path& skinFolder, std::uin
     return file.result;
 }
 
-SkinLoadResult LoadSkinLayouts(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadSkinLayouts(const std::filesystem::path& skinFolder, base::Language language,
                                SkinLayouts& layouts) {
     SkinLoadResult all;
     for (auto* load : {&LoadMainSkin, &LoadColorSkin, &LoadAdvancedSkin, &LoadWarningSkin}) {

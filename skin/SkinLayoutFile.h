@@ -29,6 +29,7 @@
 
 #include "base/FileResult.h"
 #include "base/IniFile.h"
+#include "base/Language.h"
 #include "skin/SkinLayout.h"
 
 namespace trq::skin {
@@ -52,9 +53,9 @@ SkinRect SkinEntryRect(const SkinEntry& entry);
 
 enum class SkinFile { Main, Color, Advanced, Warning };
 
-// The layout file of a page for a language (any non-zero language is English).
+// The layout file of a page for a language.
 std::filesystem::path SkinLayoutPath(const std::filesystem::path& skinFolder, SkinFile file,
-                                     std::uint8_t language);
+                                     base::Language language);
 
 // A key whose value has more than six commas; loading went on with it.
 struct SkinKeyWarning {
@@ -78,18 +79,18 @@ struct SkinLoadResult {
 //   LoadMainSkin:     functionNames[k - 1] = field 0 of FUN_STRING key k, k = 1..54
 //   LoadAdvancedSkin: repeatCountArea, macroNameArea (EDIT 3, 4), macroListArea, stepListArea
 //                     (MACRODISPLAY 1, 2) as left/top/right/bottom
-SkinLoadResult LoadMainSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadMainSkin(const std::filesystem::path& skinFolder, base::Language language,
                             SkinLayouts& layouts);
-SkinLoadResult LoadColorSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadColorSkin(const std::filesystem::path& skinFolder, base::Language language,
                              SkinLayouts& layouts);
-SkinLoadResult LoadAdvancedSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadAdvancedSkin(const std::filesystem::path& skinFolder, base::Language language,
                                 SkinLayouts& layouts);
-SkinLoadResult LoadWarningSkin(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadWarningSkin(const std::filesystem::path& skinFolder, base::Language language,
                                SkinLayouts& layouts);
 
 // The four loaders in the order of a language switch (main, color, advanced, warning); stops
 // at the first file that cannot be read. Warnings of all files read are collected.
-SkinLoadResult LoadSkinLayouts(const std::filesystem::path& skinFolder, std::uint8_t language,
+SkinLoadResult LoadSkinLayouts(const std::filesystem::path& skinFolder, base::Language language,
                                SkinLayouts& layouts);
 
 }  // namespace trq::skin

@@ -113,8 +113,8 @@ bool WriteConfig(const std::filesystem::path& file) {
     const DeviceSettings mediaCn = Profile({1, 2, 3, 29, 27, 24, 25}, {3, 6, 8, 10}, 0, 50);
     const DeviceSettings mediaEn = Profile({1, 2, 3, 29, 27, 41, 42}, {3, 6, 8, 10}, 0, 50);
 
-    bool ok =
-        Check(settings::WriteCurrentProfile(file, 1)) && Check(settings::WriteLanguage(file, 1));
+    bool ok = Check(settings::WriteCurrentProfile(file, 1)) &&
+              Check(settings::WriteLanguage(file, base::Language::English));
     const std::pair<int, const DeviceSettings*> users[] = {
         {1, &office}, {2, &fps}, {3, &moba}, {4, &office2}, {5, &mediaEn}, {6, &office}};
     for (auto [n, s] : users)
@@ -190,13 +190,17 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(paths.moduleFolder, ec);
     // Start from nothing, so the files hold exactly what is written below.
-    for (const auto& file :
-         {paths.ConfigPath(), paths.ConstMacroFile(), paths.DefaultMacroFile(0),
-          paths.DefaultMacroFile(1), paths.UserMacroFile(0), paths.UserMacroFile(1)}) {
+    for (const auto& file : {paths.ConfigPath(), paths.ConstMacroFile(),
+                             paths.DefaultMacroFile(base::Language::Chinese),
+                             paths.DefaultMacroFile(base::Language::English),
+                             paths.UserMacroFile(base::Language::Chinese),
+                             paths.UserMacroFile(base::Language::English)}) {
         std::filesystem::remove(file, ec);
     }
     const bool ok = WriteConfig(paths.ConfigPath()) && WriteConstMacros(paths.ConstMacroFile()) &&
-                    WriteExampleMacros(paths.DefaultMacroFile(1), paths.DefaultMacroFile(0)) &&
-                    WriteExampleMacros(paths.UserMacroFile(1), paths.UserMacroFile(0));
+                    WriteExampleMacros(paths.DefaultMacroFile(base::Language::English),
+                                       paths.DefaultMacroFile(base::Language::Chinese)) &&
+                    WriteExampleMacros(paths.UserMacroFile(base::Language::English),
+                                       paths.UserMacroFile(base::Language::Chinese));
     return ok ? 0 : 1;
 }

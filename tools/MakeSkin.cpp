@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     const std::filesystem::path layouts = argv[1];
-    skintool::DesignLoad english = skintool::LoadSkinDesign(layouts, 1);
-    skintool::DesignLoad chinese = skintool::LoadSkinDesign(layouts, 0);
+    skintool::DesignLoad english = skintool::LoadSkinDesign(layouts, base::Language::English);
+    skintool::DesignLoad chinese = skintool::LoadSkinDesign(layouts, base::Language::Chinese);
     PrintAll("English layout", english.problems);
     PrintAll("Chinese layout", chinese.problems);
     if (!english.design || !chinese.design) return 1;

@@ -82,7 +82,7 @@ SkinRect SkinDesign::WarningWindow() const {
     return window ? window->area : SkinRect{};
 }
 
-DesignLoad LoadSkinDesign(const std::filesystem::path& skinFolder, std::uint8_t language) {
+DesignLoad LoadSkinDesign(const std::filesystem::path& skinFolder, base::Language language) {
     DesignLoad load;
     SkinDesign design;
     design.language = language;

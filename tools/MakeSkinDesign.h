@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Language.h"
 #include "skin/SkinLayout.h"
 
 namespace trq::skintool {
@@ -44,7 +45,7 @@ struct LayoutDesign {
 };
 
 struct SkinDesign {
-    std::uint8_t language = 1;
+    base::Language language = base::Language::English;
     skin::SkinLayouts layouts;  // as the program loads them
     LayoutDesign main;
     LayoutDesign color;
@@ -64,7 +65,7 @@ struct DesignLoad {
 // Loads the four layout files of a language from `skinFolder` through the program's loader
 // and reads the styles and decorations. A missing file or a value with more than six commas
 // is a problem; so is a missing "window" decoration.
-DesignLoad LoadSkinDesign(const std::filesystem::path& skinFolder, std::uint8_t language);
+DesignLoad LoadSkinDesign(const std::filesystem::path& skinFolder, base::Language language);
 
 // Where two languages' designs differ in anything the pictures show (styles, areas, control
 // areas, decorations with their texts): one line each, empty when they agree.

@@ -37,9 +37,9 @@ struct Text {
 };
 
 // The program's fonts: "Arial" 14 px, "宋体" 12 px, substituted by fontconfig.
-QFont ProgramFont(std::uint8_t language) {
+QFont ProgramFont(base::Language language) {
     QFont font;
-    if (language != 0) {
+    if (language == base::Language::English) {
         font.setFamilies({QStringLiteral("Arial")});
         font.setPixelSize(14);
     } else {
@@ -56,7 +56,7 @@ QImage Load(const QString& folder, const QString& name) {
                           : image.convertToFormat(QImage::Format_RGB32);
 }
 
-void DrawTexts(QImage& image, const std::vector<Text>& texts, std::uint8_t language,
+void DrawTexts(QImage& image, const std::vector<Text>& texts, base::Language language,
                const QColor& color) {
     QPainter p(&image);
     p.setFont(ProgramFont(language));
@@ -167,8 +167,10 @@ skin::PaintState SampleState(Page page, const SkinDesign& design, const QString&
     }
     macros::UserMacroTable table;
     const std::filesystem::path folder = skins.toStdString();
-    if (macros::ImportMacros(folder / (design.language != 0 ? "INI_EN" : "INI_CN") / "defMacro.dat",
-                             table)
+    if (macros::ImportMacros(
+            folder / (design.language == base::Language::English ? "INI_EN" : "INI_CN") /
+                "defMacro.dat",
+            table)
             .ok()) {
         skin::SetMacroState(state, table);
         if (table.macroCount > 0) state.settings.buttonFunction[4] = 41;  // K4 plays macro 1
@@ -207,8 +209,9 @@ QImage ProgramPaint(const skin::PaintState& state, const skin::SkinLayouts& layo
 bool PageSheets(const SkinDesign& design, const QString& skins, const QString& out) {
     namespace m = skin::mainitem;
     const skin::SkinLayouts& l = design.layouts;
-    const std::uint8_t lang = design.language;
-    const QString suffix = lang != 0 ? QStringLiteral("_en") : QStringLiteral("_cn");
+    const base::Language lang = design.language;
+    const bool english = lang == base::Language::English;
+    const QString suffix = english ? QStringLiteral("_en") : QStringLiteral("_cn");
     bool ok = true;
     for (const Page page : {Page::Main, Page::Advanced, Page::Color}) {
         const auto file = [&](skin::Picture picture) {
@@ -243,7 +246,7 @@ bool PageSheets(const SkinDesign& design, const QString& skins, const QString& o
                          {name + ": down", Load(skins, file(skin::Picture::Down))}}),
                   out, name + suffix + ".png") &&
              ok;
-        if (page == Page::Color && lang != 0) {  // the same pictures for both languages
+        if (page == Page::Color && english) {  // the same pictures for both languages
             ok = Save(Sheet({{QStringLiteral("color: LED off"),
                               Load(skins, file(skin::Picture::Gray))},
                              {QStringLiteral("color: LED blue"),
@@ -317,7 +320,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
     bool ok = true;
-    for (const std::uint8_t language : {std::uint8_t{1}, std::uint8_t{0}}) {
+    for (const base::Language language : {base::Language::English, base::Language::Chinese}) {
         skintool::DesignLoad load = skintool::LoadSkinDesign(argv[1], language);
         for (const std::string& problem : load.problems) {
             std::fprintf(stderr, "trq-skin-sheet: %s\n", problem.c_str());

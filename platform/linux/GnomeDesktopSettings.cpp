@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -66,22 +67,37 @@ class GnomeDesktopSettings final : public settings::DesktopSettings {
         return PointerSpeedFromGnomeSpeed(gio_.getDouble(mouse_, kSpeedKey));
     }
     bool SetPointerSpeed(int speed) override {
-        const bool ok = gio_.setDouble(mouse_, kSpeedKey, GnomeSpeedFromPointerSpeed(speed));
-        gio_.sync();  // the program may end right after (exit sequence)
-        return ok;
+        std::lock_guard lock(mutex_);
+        // The user's own value, unrounded: the 1..20 scale cannot carry it back.
+        if (!speedBefore_) speedBefore_ = gio_.getDouble(mouse_, kSpeedKey);
+        return SetGnomeSpeed(GnomeSpeedFromPointerSpeed(speed));
+    }
+    bool RestorePointerSpeed() override {
+        std::lock_guard lock(mutex_);
+        if (!speedBefore_) return true;
+        return SetGnomeSpeed(*speedBefore_);
     }
     std::optional<int> WheelScrollLines() override { return std::nullopt; }
     bool SetWheelScrollLines(int) override { return false; }
 
   private:
+    bool SetGnomeSpeed(double gnomeSpeed) {
+        const bool ok = gio_.setDouble(mouse_, kSpeedKey, gnomeSpeed);
+        gio_.sync();  // the program may end right after (exit sequence)
+        return ok;
+    }
+
     const Gio gio_;
     GSettings* mouse_;
+    std::mutex mutex_;
+    std::optional<double> speedBefore_;  // guarded by mutex_; before the first set
 };
 
 class NoDesktopSettings final : public settings::DesktopSettings {
   public:
     std::optional<int> PointerSpeed() override { return std::nullopt; }
     bool SetPointerSpeed(int) override { return false; }
+    bool RestorePointerSpeed() override { return true; }
     std::optional<int> WheelScrollLines() override { return std::nullopt; }
     bool SetWheelScrollLines(int) override { return false; }
 };
@@ -122,14 +138,23 @@ class LazyDesktopSettings final : public settings::DesktopSettings {
     bool SetPointerSpeed(int speed) override { return Get().SetPointerSpeed(speed); }
     std::optional<int> WheelScrollLines() override { return Get().WheelScrollLines(); }
     bool SetWheelScrollLines(int lines) override { return Get().SetWheelScrollLines(lines); }
+    bool RestorePointerSpeed() override {
+        // Nothing was opened, so nothing was set: GIO stays unloaded.
+        if (!opened_.load()) return true;
+        return Get().RestorePointerSpeed();
+    }
 
   private:
     settings::DesktopSettings& Get() {
-        std::call_once(once_, [this] { real_ = OpenDesktopSettings(); });
+        std::call_once(once_, [this] {
+            real_ = OpenDesktopSettings();
+            opened_ = true;
+        });
         return *real_;
     }
 
     std::once_flag once_;
+    std::atomic<bool> opened_{false};
     std::unique_ptr<settings::DesktopSettings> real_;
 };
 

@@ -18,8 +18,9 @@ QFont MakeSkinFont(skin::SkinFont font) {
     return qfont;
 }
 
-QFont MakeSkinFontForLanguage(std::uint8_t language) {
-    return MakeSkinFont(language == 0 ? skin::SkinFont::Chinese : skin::SkinFont::English);
+QFont MakeSkinFontForLanguage(base::Language language) {
+    return MakeSkinFont(language == base::Language::Chinese ? skin::SkinFont::Chinese
+                                                            : skin::SkinFont::English);
 }
 
 }  // namespace trq::skinui

@@ -3,8 +3,8 @@
 // The two fonts of the skinned windows, chosen by language.
 
 #include <QFont>
-#include <cstdint>
 
+#include "base/Language.h"
 #include "skin/PaintPlan.h"
 
 namespace trq::skinui {
@@ -14,7 +14,6 @@ namespace trq::skinui {
 // Micro Hei on Debian); a missing Chinese face still shows Chinese through font fallback.
 QFont MakeSkinFont(skin::SkinFont font);
 
-// Language 0 is Chinese, any other value English.
-QFont MakeSkinFontForLanguage(std::uint8_t language);
+QFont MakeSkinFontForLanguage(base::Language language);
 
 }  // namespace trq::skinui

@@ -86,10 +86,12 @@ MaskShape BuildMaskRegion(const QImage& mask) {
     return shape;
 }
 
-std::optional<MaskShape> BuildMaskRegion(const QString& skinFolder, std::string_view relativeName) {
-    const QImage mask = LoadSkinImage(skinFolder, relativeName);
-    if (mask.isNull()) return std::nullopt;
-    return BuildMaskRegion(mask);
+MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName) {
+    SkinImage mask = ReadSkinImage(skinFolder, relativeName);
+    MaskLoad out;
+    out.result = std::move(mask.result);
+    if (out.result.ok()) out.shape = BuildMaskRegion(mask.image);
+    return out;
 }
 
 QRegion BuildHoverRegion(const QRegion& windowRegion, const skin::SkinBox& macroNameArea,

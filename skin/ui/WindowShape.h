@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/FileResult.h"
 #include "skin/SkinLayout.h"
 
 namespace trq::skinui {
@@ -30,9 +31,16 @@ bool IsCutAwayPixel(QRgb pixel);
 // an empty region and size.
 MaskShape BuildMaskRegion(const QImage& mask);
 
-// The same for the mask picture `relativeName` of the skin folder; nothing when the picture
-// is missing or cannot be decoded (the window's size is then unknown).
-std::optional<MaskShape> BuildMaskRegion(const QString& skinFolder, std::string_view relativeName);
+// The shape of a mask picture of the skin folder, or why there is none: `result` is NotFound
+// or ReadFailed (a picture refused as ReadSkinImage refuses it), naming the file. Without a
+// shape the window's size is unknown.
+struct MaskLoad {
+    std::optional<MaskShape> shape;
+    base::FileResult result;
+};
+
+// The same for the mask picture `relativeName` of the skin folder.
+MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName);
 
 // The main window's region without the areas of the name edit box, the step list and the
 // macro list: the window region combined by exclusive-or with macroNameArea, stepListArea

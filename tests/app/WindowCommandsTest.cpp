@@ -6,14 +6,12 @@ namespace trq::app {
 namespace {
 
 TEST(WindowCommandsTest, TrayMenuHasTheExactTextsAndIdsOfEachLanguage) {
-    const auto english = TrayMenuEntries(1);
+    const auto english = TrayMenuEntries(base::Language::English);
     EXPECT_EQ(english[0], (skin::MenuEntry{"Show Window", 32801}));
     EXPECT_EQ(english[1], (skin::MenuEntry{"Exit Driver", 32800}));
-    const auto chinese = TrayMenuEntries(0);
+    const auto chinese = TrayMenuEntries(base::Language::Chinese);
     EXPECT_EQ(chinese[0], (skin::MenuEntry{"显示窗口   ", 32837}));
     EXPECT_EQ(chinese[1], (skin::MenuEntry{"关闭驱动", 32838}));
-    // Any language other than 0 is English.
-    EXPECT_EQ(TrayMenuEntries(2), english);
 }
 
 TEST(WindowCommandsTest, BothLanguagesCommandsActTheSame) {
@@ -33,7 +31,7 @@ TEST(WindowCommandsTest, BothLanguagesCommandsActTheSame) {
 }
 
 TEST(WindowCommandsTest, WindowMenuEndsWithTheAboutBox) {
-    for (const std::uint8_t language : {0, 1}) {
+    for (const base::Language language : {base::Language::Chinese, base::Language::English}) {
         const auto entries = WindowMenuEntries(language);
         EXPECT_EQ(WindowCommandOf(entries[0].id), WindowCommand::Minimise);
         EXPECT_EQ(WindowCommandOf(entries[1].id), WindowCommand::Close);

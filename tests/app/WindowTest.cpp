@@ -2,8 +2,10 @@
 // and the built skin in a scratch folder: start-up, what the pixels show, what clicks do.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -24,6 +26,7 @@
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
 #include "skin/ui/SkinPictures.h"
+#include "tests/support/CraftedPictures.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::app {
@@ -165,7 +168,9 @@ class WindowTest : public ::testing::Test {
 
     settings::DeviceSettings FileProfile(int profile) {
         settings::DeviceSettings s;
-        EXPECT_TRUE(settings::LoadProfile(home_ / "config.ini", profile, false, 1, s).ok());
+        EXPECT_TRUE(
+            settings::LoadProfile(home_ / "config.ini", profile, false, base::Language::English, s)
+                .ok());
         return s;
     }
 
@@ -198,18 +203,21 @@ TEST_F(WindowTest, StartUpAppliesTheProfileAndShapesTheWindowFromTheMask) {
 
 TEST_F(WindowTest, WithoutTheMouseItSaysSoInTheLanguageAndEndsWithoutWritingAnything) {
     struct Case {
-        std::uint8_t language;
+        base::Language language;
         std::string message;
     };
-    for (const Case& c :
-         {Case{1, "Please plug-in【ZQ-K770】USB Mouse"}, Case{0, "请插入【ZQ-K770】USB鼠标"}}) {
+    for (const Case& c : {Case{base::Language::English, "Please plug-in【ZQ-K770】USB Mouse"},
+                          Case{base::Language::Chinese, "请插入【ZQ-K770】USB鼠标"}}) {
         ASSERT_TRUE(settings::WriteLanguage(home_ / "config.ini", c.language).ok());
         const std::string before = test::ReadBytes(home_ / "config.ini");
         notifier_.messages.clear();
         Make();
         Mouse().Unplug();
         EXPECT_FALSE(window_->OnInitDialog());
-        EXPECT_EQ(notifier_.messages, std::vector<std::string>{c.message});
+        ASSERT_EQ(notifier_.messages.size(), 1u);
+        const std::string& told = notifier_.messages[0];
+        EXPECT_EQ(told.substr(0, told.find('\n')), c.message) << "the first line as it always was";
+        EXPECT_NE(told.find("udev"), std::string::npos) << "the usual cause, and its fix";
         EXPECT_TRUE(window_->Ended());
         EXPECT_EQ(test::ReadBytes(home_ / "config.ini"), before);
         window_.reset();
@@ -230,6 +238,79 @@ TEST_F(WindowTest, AMissingLayoutFileIsNamedAndEndsTheProgramBeforeTheMouseIsUse
     for (const auto& report : Mouse().FeatureReports()) {
         EXPECT_NE(report[1], 0x10) << "a button map was sent";
     }
+}
+
+// A mask that cannot be used ends the start-up as a missing one does, naming the file and
+// why, before anything reaches the mouse; it neither hangs nor allocates what it claims.
+TEST_F(WindowTest, AHostileMaskIsNamedAndEndsTheProgramBeforeTheMouseIsUsed) {
+    const fs::path mask = home_ / "skins" / "main_mask.jpg";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(mask.c_str(), 0600), 0); }, "named pipe"},
+        {"a header claiming 65000 x 65000",
+         [&] {
+             QFile file(QString::fromStdString(mask.string()));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(test::JpegClaimingSize({65000, 65000}));
+         },
+         "65000 x 65000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(mask);
+        c.plant();
+        notifier_.messages.clear();
+        Make();
+        EXPECT_FALSE(window_->OnInitDialog());
+        ASSERT_EQ(notifier_.messages.size(), 1u) << Messages();
+        EXPECT_NE(notifier_.messages[0].find(mask.string()), std::string::npos) << Messages();
+        EXPECT_NE(notifier_.messages[0].find(c.reason), std::string::npos) << Messages();
+        EXPECT_TRUE(window_->Ended());
+        for (const auto& report : Mouse().FeatureReports()) {
+            EXPECT_NE(report[1], 0x10) << "a button map was sent";
+        }
+        window_.reset();
+        session_.reset();
+    }
+}
+
+// A page picture that cannot be used is told of once, after the paint that needed it; its
+// parts stay grey and the window keeps working.
+TEST_F(WindowTest, AHostilePagePictureIsToldOnceAndTheWindowKeepsRunning) {
+    const fs::path pipe = home_ / "skins" / "advanced_over.jpg";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const QImage small = QImage(10, 10, QImage::Format_RGB32);
+    ASSERT_TRUE(small.save(QString::fromStdString((home_ / "skins" / "advanced_down.jpg").string()),
+                           "JPG"));
+    Start();
+    ClickMain(mi::kTabAdvanced);
+    ASSERT_EQ(window_->CurrentPage(), skin::Page::Advanced);
+    (void)Grab();
+    ASSERT_TRUE(WaitFor([this] { return notifier_.messages.size() >= 2; })) << Messages();
+    QTest::qWait(50);
+    ASSERT_EQ(notifier_.messages.size(), 2u) << Messages();
+    EXPECT_NE(Messages().find("advanced_over.jpg: not a regular file (a named pipe)"),
+              std::string::npos)
+        << Messages();
+    EXPECT_NE(Messages().find("advanced_down.jpg: the picture is 10 x 10 pixels"),
+              std::string::npos)
+        << Messages();
+
+    // Back and forth: the pictures are decoded again, the messages are not repeated.
+    ClickMain(mi::kTabMain);
+    (void)Grab();
+    ClickMain(mi::kTabAdvanced);
+    (void)Grab();
+    QTest::qWait(50);
+    EXPECT_EQ(notifier_.messages.size(), 2u) << Messages();
+    EXPECT_FALSE(window_->Ended());
+    ClickMain(mi::kTabMain);
+    EXPECT_EQ(window_->CurrentPage(), skin::Page::Main);
 }
 
 TEST_F(WindowTest, PixelsShowHoverPressAndTheShownTab) {
@@ -350,20 +431,34 @@ TEST_F(WindowTest, EditsStayInMemoryUntilSave) {
     EXPECT_EQ(Reports(), 14u);  // saving sends nothing
 }
 
-TEST_F(WindowTest, HidingWithCancelDropsEditsButKeepsTheDpiLevel) {
+// Cancel shows what the mouse runs: the applied profile, with the level the mouse switched
+// to itself, whatever was edited or picked since.
+TEST_F(WindowTest, HidingWithCancelDropsEditsButKeepsTheMouseDpiLevel) {
     Start();
-    const settings::DeviceSettings applied = FileProfile(settings::kAppliedProfile);
+    ClickMain(mi::DpiSelector(2));
+    ClickMain(mi::kApply);
+    Mouse().Press(6);  // K6: the mouse steps its level down to 1
+    Mouse().Release(6);
+    ASSERT_TRUE(WaitFor([this] { return session_->Driver().Settings().dpiLevel == 1; }));
+    settings::DeviceSettings expected = FileProfile(settings::kAppliedProfile);
+    expected.dpiLevel = 1;
+    const settings::DeviceSettings profile2 = FileProfile(2);
+
     ClickMain(mi::DpiBar(1, 0));
     ClickMain(mi::DpiSelector(3));
+    ClickMain(mi::Profile(2));
+    ClickMain(mi::DpiBar(0, 0));
     ClickMain(mi::kHide);
-    settings::DeviceSettings expected = applied;
-    expected.dpiLevel = 3;
+    EXPECT_EQ(session_->Driver().CurrentProfile(), 1);
     EXPECT_EQ(session_->Driver().Settings(), expected);
-    EXPECT_EQ(FileProfile(settings::kAppliedProfile).dpiLevel, 3);
+    EXPECT_EQ(FileProfile(settings::kAppliedProfile).dpiLevel, 1);
     // No tray on this platform: the window is minimised rather than lost.
     EXPECT_TRUE(window_->isMinimized());
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(window_->Hover().mainHover, skin::kNoItem);
+    ClickMain(mi::kSave);
+    EXPECT_EQ(FileProfile(1), expected);
+    EXPECT_EQ(FileProfile(2), profile2) << "nothing of profile 1 written over profile 2";
 }
 
 TEST_F(WindowTest, TabsChangePagesAndTheLedPreviewRunsOnlyOnTheColorPage) {
@@ -435,8 +530,8 @@ TEST_F(WindowTest, LanguageSwitchReloadsLayoutsAndMenusAndKeepsTheSettings) {
     const std::string englishTab = window_->Layouts().main.texts[mi::kTabMain];
 
     ClickMain(mi::kChinese);
-    EXPECT_EQ(session_->Driver().Language(), 0);
-    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), 0);
+    EXPECT_EQ(session_->Driver().Language(), base::Language::Chinese);
+    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), base::Language::Chinese);
     EXPECT_NE(window_->Layouts().main.texts[mi::kTabMain], englishTab);
     EXPECT_EQ(session_->Driver().Settings(), edited);
     const auto actions = window_->Tray().Menu()->actions();
@@ -446,7 +541,7 @@ TEST_F(WindowTest, LanguageSwitchReloadsLayoutsAndMenusAndKeepsTheSettings) {
     EXPECT_EQ(window_->CurrentPlan().font, skin::SkinFont::Chinese);
 
     ClickMain(mi::kEnglish);
-    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), 1);
+    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), base::Language::English);
     EXPECT_EQ(window_->Layouts().main.texts[mi::kTabMain], englishTab);
     EXPECT_TRUE(notifier_.messages.empty()) << Messages();
 }
@@ -538,6 +633,22 @@ TEST_F(WindowTest, AMouseDpiSwitchReachesThePaintThroughTheWindowThread) {
     };
     EXPECT_TRUE(drawsSelector(1));
     EXPECT_FALSE(drawsSelector(2));
+}
+
+// A save of the mouse's own switch that fails reaches the user through the window thread.
+TEST_F(WindowTest, AFailedSaveOfTheMouseSwitchIsShown) {
+    Start();
+    ClickMain(mi::DpiSelector(2));
+    ClickMain(mi::kApply);
+    const fs::path config = home_ / "config.ini";
+    fs::permissions(config,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Mouse().Press(6);  // K6: DPI down
+    Mouse().Release(6);
+    EXPECT_TRUE(WaitFor([this] { return !notifier_.messages.empty(); }));
+    EXPECT_EQ(notifier_.messages,
+              std::vector<std::string>{"cannot write " + config.string() + ": file is read-only"});
 }
 
 TEST_F(WindowTest, ResetRebuildsTheProfilesAndApplies) {

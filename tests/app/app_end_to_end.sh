@@ -4,7 +4,7 @@
 # for byte against trq-gmouse-ctl), an edit and Save, the page tabs, Escape and Enter, the
 # language switch, hiding and bringing the window back by the tray icon and by a second copy,
 # Exit Driver from the tray menu (with trayer as the tray host), unplugging through the
-# control pipe, and the window refused while the tool drives the mouse.
+# control pipe, the window refused while the tool drives the mouse, and hostile skin pictures.
 # Usage (under xvfb-run): app_end_to_end.sh TRQ_GMOUSE TRQ_GMOUSE_CTL SHIPPED PICTURES LAYOUTS
 set -u
 app="$1"
@@ -219,6 +219,51 @@ check "naming the tool that runs" grep -qi 'trq-gmouse-ctl is already running' "
 check "no window was shown" window_hidden
 kill -TERM "$ctl_pid"
 wait "$ctl_pid"
+
+# --- hostile skin pictures: a message each, never a hang or a huge allocation ---
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+close_box() {
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^TRQ_GMouse$' | head -1)" \
+        key Return 2>/dev/null
+}
+for attack in pipe header; do
+    make_home "$work/hostile"
+    rm -f "$work/hostile/skins/main_mask.jpg"
+    if [ "$attack" = pipe ]; then
+        mkfifo "$work/hostile/skins/main_mask.jpg"
+    else
+        # A tiny JPEG whose frame header claims 65000 x 65000 pixels (16.9 GB decoded).
+        cp "$pictures/menu_mask.jpg" "$work/hostile/skins/main_mask.jpg"
+        sof="$(LC_ALL=C grep -obUaP '\xff\xc0' "$work/hostile/skins/main_mask.jpg" | head -1 | cut -d: -f1)"
+        printf '\xfd\xe8\xfd\xe8' |
+            dd of="$work/hostile/skins/main_mask.jpg" bs=1 seek=$((sof + 5)) conv=notrunc 2>/dev/null
+    fi
+    "$app" --home "$work/hostile" --virtual-mouse 2>>"$work/err" &
+    pid=$!
+    pids+=("$pid")
+    check "a mask that is a $attack is told of" wait_for box_shown
+    check "costing no memory to speak of" test "$(peak_kb "$pid")" -lt 400000
+    close_box
+    check "and ends the program once the message is closed" wait_for ended "$pid"
+    wait "$pid"
+    check "with a failure's exit code" test $? -ne 0
+    check "no window was shown" window_hidden
+done
+
+make_home "$work/hostile"
+rm -f "$work/hostile/skins/main_normal.jpg"
+mkfifo "$work/hostile/skins/main_normal.jpg"
+"$app" --home "$work/hostile" --virtual-mouse --control "$work/hostile.pipe" 2>>"$work/err" &
+pid=$!
+pids+=("$pid")
+check "with a page picture that is a pipe the window shows" wait_for window_shown
+check "and tells of the picture" wait_for box_shown
+close_box
+sleep 0.5
+check "and keeps running once the message is closed" kill -0 "$pid"
+check "without telling it again" test -z "$(xdotool search --onlyvisible --name '^TRQ_GMouse$')"
+echo "unplug" >"$work/hostile.pipe"
+check "and ends as usual" wait_for ended "$pid"
 
 if [ "$failed" -gt 0 ]; then
     echo "--- program's error output ---"

@@ -186,6 +186,35 @@ for broken in config.ini Macro_EN.dat constMacro.dat; do
     check "exports from an unreadable $broken write no file" test ! -e "$work/x.ini" -a ! -e "$work/x.dat"
 done
 
+# --- while another copy holds the mouse, nothing that changes a file or the mouse runs ---
+# (its next apply or save would silently undo the change); reads still work.
+fresh_home
+lockfile="$XDG_RUNTIME_DIR/trq-gmouse.lock"
+printf 'trq-gmouse\n' >"$lockfile"
+(exec 9>>"$lockfile" && flock 9 && exec sleep 60) &  # stands in for the window
+holder=$!
+pids+=("$holder")
+lock_taken() { ! flock -n "$lockfile" true; }
+check "the stand-in window holds the lock" wait_for lock_taken
+printf '[Config7]\r\nK0=1\r\nFIRE_TIME=77\r\n' >"$work/p7.ini"
+before="$(home_files)"
+for cmd in "import-profile $work/p7.ini" "import-macros $work/home/Macro_CN.dat" apply run; do
+    rm -f "$work/held.log"
+    timeout 20 "$ctl" --home "$work/home" "${vm[@]}" --trace "$work/held.log" $cmd \
+        >"$work/out" 2>"$work/err"
+    check "$cmd while the window runs exits 1" test $? -eq 1
+    check "$cmd while the window runs names it" \
+        grep -qF 'the TRQ_GMouse window (trq-gmouse) is already running' "$work/err"
+    check "$cmd while the window runs sends nothing" test "$(features "$work/held.log" 2>/dev/null | wc -l)" -eq 0
+done
+check "the refused commands change no file" test "$(home_files)" = "$before"
+for cmd in status "export-profile $work/held.ini" "export-macros $work/held.dat"; do
+    "$ctl" --home "$work/home" "${vm[@]}" $cmd >/dev/null 2>"$work/err"
+    check "$cmd still works while the window runs" test $? -eq 0
+done
+kill "$holder"
+wait "$holder" 2>/dev/null
+
 # A missing macro file is named once, in the interface's language.
 fresh_home
 rm "$work/home/Macro_EN.dat"

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # trq-gmouse-ctl run with the virtual mouse, as a hostile user would drive it: every way out
-# while a macro holds a key, imports racing the DPI mirror of a running copy, overlong
-# control lines, a refused second copy, hammered launch buttons, and the error exits.
+# while a macro holds a key, imports refused while it runs, overlong control lines, a
+# refused second copy, hammered launch buttons, and the error exits.
 # Usage: ctl_run_end_to_end.sh PATH_TO_CTL SHIPPED_FOLDER
-# TRQ_E2E_IMPORTS sets how many imports race the running copy (default 600).
 set -u
 ctl="$1"
 shipped="$2"
-imports="${TRQ_E2E_IMPORTS:-600}"
 source "$(dirname "$0")/../support/e2e.sh"
 e2e_extra_cleanup() { touch "$work/stop"; }  # ends the launched stand-in programs
 
@@ -78,40 +76,43 @@ for way in TERM INT HUP QUIT dead-stderr unplug "unplug quiet"; do
     check "$way: the control pipe is removed" wait_for test ! -e "$pipe"
 done
 
-# --- one writer at a time: imports racing the running copy's DPI mirror are never lost ---
+# --- while run drives the mouse, the commands that would change a file are refused ---
+# (run's next save would undo them), and run goes on untouched; reads still work.
 fresh_home
 "${ctl_in[@]}" apply --profile 2 >/dev/null  # K3 (button 5): DPI up; the mirror saves each switch
 "$ctl" --home "$work/home" export-profile "$work/p.ini"
+sed "s/^FIRE_TIME=.*/FIRE_TIME=99\r/" "$work/p.ini" >"$work/q.ini"
 log="$work/race.log"
-"${ctl_in[@]}" --trace "$log" --control "$pipe" run 2>/dev/null &
+"${ctl_in[@]}" --trace "$log" --control "$pipe" run 2>"$work/run.err" &
 pid=$!
 pids+=("$pid")
-check "race: run starts" wait_for test -p "$pipe"
-(
-    exec 3>"$pipe"
-    while [ ! -e "$work/race-done" ]; do
-        echo "press 5" >&3
-        echo "release 5" >&3
-        sleep 0.002
-    done
-) &
-presser=$!
-lost=0
-failed_imports=0
-for i in $(seq "$imports"); do
-    sed "s/^FIRE_TIME=.*/FIRE_TIME=$i\r/" "$work/p.ini" >"$work/q.ini"
-    if ! "$ctl" --home "$work/home" import-profile "$work/q.ini" 2>/dev/null; then
-        failed_imports=$((failed_imports + 1))
-    fi
-    [ "$(ini_value "$work/home/config.ini" Config2 FIRE_TIME)" = "$i" ] || lost=$((lost + 1))
+check "running: run starts" wait_for test -p "$pipe"
+check "running: run applies" wait_for has_features "$log" 14
+echo "press 5" >"$pipe"
+echo "release 5" >"$pipe"
+check "running: the mirror saves the mouse's switch" \
+    wait_for ini_is "$work/home/config.ini" Config2 DPI_LEVEL 1
+home_files() { (cd "$work/home" && md5sum config.ini Macro_EN.dat 2>&1); }
+before="$(home_files)"
+for cmd in "import-profile $work/q.ini" "import-macros $work/long.dat"; do
+    "$ctl" --home "$work/home" $cmd 2>"$work/err"
+    check "running: $cmd is refused with exit 1" test $? -eq 1
+    check "running: $cmd names the running copy" grep -qF 'trq-gmouse-ctl is already running' "$work/err"
 done
-touch "$work/race-done"
-wait "$presser"
-mirrored="$(grep -c ' input 06 f5 ' "$log")"
-check "race: every import returned 0" test "$failed_imports" -eq 0
-check "race: the mouse switched DPI meanwhile ($mirrored switches)" test "$mirrored" -gt 10
-check "race: no import lost ($lost of $imports)" test "$lost" -eq 0
-check "race: the file stayed whole" grep -q '^\[CfgReset_EN5\]' "$work/home/config.ini"
+check "running: the refused imports changed no file" test "$(home_files)" = "$before"
+"$ctl" --home "$work/home" export-profile "$work/e.ini"
+check "running: export-profile still works" test $? -eq 0
+check "running: run still runs" alive "$pid"
+# The mirror's saves that fail are said, once until one works again.
+chmod a-w "$work/home/config.ini"
+for _ in 1 2; do
+    echo "press 5" >"$pipe"
+    echo "release 5" >"$pipe"
+    sleep 0.3  # a press while the last is being finished would be dropped
+done
+check "running: a failed mirror save is printed" wait_for grep -q 'config.ini: file is read-only' "$work/run.err"
+check "running: once, not per press" test "$(grep -c 'read-only' "$work/run.err")" -eq 1
+chmod u+w "$work/home/config.ini"
 
 # --- the control pipe: overlong lines, a refused second copy ---
 printf '%*s' 5000 '' >"$work/long-line"

@@ -100,8 +100,8 @@ TEST_F(ApplySettingsTest, RecordsTheProfileAndTheSnapshot) {
     const IniDocument doc = IniDocument::FromBytes(test::ReadBytes(config));
     EXPECT_EQ(doc.Read("Init", "CurConfig", 10), "3");
     DeviceSettings six, three;
-    LoadProfile(config, 6, false, 0, six);
-    LoadProfile(config, 3, false, 0, three);
+    LoadProfile(config, 6, false, base::Language::Chinese, six);
+    LoadProfile(config, 3, false, base::Language::Chinese, three);
     EXPECT_EQ(six, s);
     EXPECT_EQ(three, s);
 }
@@ -115,7 +115,7 @@ TEST_F(ApplySettingsTest, WithoutAMouseTheFileAndDesktopStillChange) {
     EXPECT_TRUE(r.file.ok());
     EXPECT_EQ(desktop.PointerSpeed(), 1);
     DeviceSettings two;
-    EXPECT_TRUE(LoadProfile(config, 2, false, 0, two).ok());
+    EXPECT_TRUE(LoadProfile(config, 2, false, base::Language::Chinese, two).ok());
     EXPECT_EQ(two, s);
 }
 

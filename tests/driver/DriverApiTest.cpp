@@ -11,6 +11,7 @@
 #include "device/VirtualMouse.h"
 #include "driver/MouseDriver.h"
 #include "macros/MacroFile.h"
+#include "settings/ProfileFile.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/TempDir.h"
 
@@ -20,9 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using device::VirtualMouse;
 using Bytes = std::vector<std::uint8_t>;
+constexpr base::Language kEnglish = base::Language::English;
+constexpr base::Language kChinese = base::Language::Chinese;
 
 constexpr std::uint8_t kDpiUpButton = 5;  // K3: DPI up (function 15)
 constexpr std::uint8_t kMacroButton = 4;  // K4: user macro 0
+constexpr std::uint8_t kRateButton = 6;   // K6: report-rate switch (function 14)
 constexpr std::uint8_t kDpiUpCode = device::kInputCodeBase + kDpiUpButton;
 
 class NoNotifier final : public base::Notifier {
@@ -47,11 +51,16 @@ class ChangeLog {
         std::lock_guard lock(mutex_);
         return std::exchange(changes_, {});
     }
-    bool WaitFor(const DriverChange& change) {
+    // Until `change` was told `count` times since the last Take.
+    bool WaitFor(const DriverChange& change, std::ptrdiff_t count = 1) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 2s, [&] {
-            return std::find(changes_.begin(), changes_.end(), change) != changes_.end();
+            return std::count(changes_.begin(), changes_.end(), change) >= count;
         });
+    }
+    std::ptrdiff_t Count(const DriverChange& change) {
+        std::lock_guard lock(mutex_);
+        return std::count(changes_.begin(), changes_.end(), change);
     }
 
   private:
@@ -70,6 +79,7 @@ class HookedDesktop final : public settings::DesktopSettings {
         if (duringApply) std::exchange(duringApply, {})();
         return true;
     }
+    bool RestorePointerSpeed() override { return true; }
     std::optional<int> WheelScrollLines() override { return std::nullopt; }
     bool SetWheelScrollLines(int) override { return false; }
 };
@@ -113,7 +123,7 @@ class DriverApiTest : public ::testing::Test {
         }
         settings::SaveProfileSection(config, "CfgReset_EN5", Profile(205));
         settings::WriteCurrentProfile(config, 2);
-        settings::WriteLanguage(config, 1);
+        settings::WriteLanguage(config, kEnglish);
         macros::SaveUserMacros(home / "Macro_EN.dat", Macros(1, 4));
         macros::SaveUserMacros(home / "Macro_CN.dat", Macros(2, 10));
         macros::SaveUserMacros(home / "constMacro.dat", macros::UserMacroTable{});
@@ -141,9 +151,17 @@ class DriverApiTest : public ::testing::Test {
         changes.Take();
     }
 
+    // A profile file holding `s`.
+    std::filesystem::path Exported(const settings::DeviceSettings& s) {
+        const std::filesystem::path file =
+            home / ("exported" + std::to_string(exportCount++) + ".ini");
+        settings::ExportProfile(file, s);
+        return file;
+    }
+
     settings::DeviceSettings Saved(int profile) const {
         settings::DeviceSettings s;
-        settings::LoadProfile(Config(), profile, false, 1, s);
+        settings::LoadProfile(Config(), profile, false, kEnglish, s);
         return s;
     }
 
@@ -155,6 +173,16 @@ class DriverApiTest : public ::testing::Test {
         ASSERT_TRUE(driver->WaitUntilIdle(2s));
     }
 
+    // Presses a DPI or rate button of the mouse and waits until the driver followed it, its
+    // save included.
+    void PressSwitch(std::uint8_t button) {
+        const DriverChange followed{ChangeKind::Settings, ChangeOrigin::Mouse};
+        const std::ptrdiff_t before = changes.Count(followed);
+        ASSERT_TRUE(mouse.Press(button));
+        ASSERT_TRUE(changes.WaitFor(followed, before + 1));
+        ASSERT_TRUE(driver->WaitUntilIdle(2s));
+    }
+
     test::TempDir home;
     VirtualMouse mouse;
     HookedDesktop desktop;
@@ -162,6 +190,7 @@ class DriverApiTest : public ::testing::Test {
     device::SteadyPlaybackClock clock;
     ChangeLog changes;
     std::unique_ptr<MouseDriver> driver;
+    int exportCount = 0;
 };
 
 TEST_F(DriverApiTest, EachOperationTellsItsChangesWithNoLockHeld) {
@@ -190,8 +219,17 @@ TEST_F(DriverApiTest, EachOperationTellsItsChangesWithNoLockHeld) {
          {{ChangeKind::Macros, User}}},
         {"apply", [](MouseDriver& d) { d.Apply(); }, {{ChangeKind::Applied, User}}},
         {"switch the language",
-         [](MouseDriver& d) { d.SwitchLanguage(0); },
+         [](MouseDriver& d) { d.SwitchLanguage(kChinese); },
          {{ChangeKind::Language, User}, {ChangeKind::Macros, User}}},
+        {"drop the edits not applied",
+         [](MouseDriver& d) { d.DropUnappliedEdits(); },
+         {{ChangeKind::Profile, User}}},
+        {"loop while held",
+         [](MouseDriver& d) { d.ToggleLoopWhileHeld(); },
+         {{ChangeKind::Settings, User}, {ChangeKind::Macros, User}}},
+        {"import a profile",
+         [this](MouseDriver& d) { d.ImportProfile(Exported(Profile(5)), ImportTarget::Memory); },
+         {{ChangeKind::Settings, User}}},
         {"save (nothing in memory changes)",
          [](MouseDriver& d) {
              d.SaveCurrentProfile();
@@ -203,6 +241,152 @@ TEST_F(DriverApiTest, EachOperationTellsItsChangesWithNoLockHeld) {
         c.act(*driver);
         EXPECT_EQ(changes.Take(), c.told) << c.what;
     }
+}
+
+// Pick profile 3, edit it, Cancel: the applied profile 2 is shown again, number and values,
+// so Save can only write profile 2's own values back.
+TEST_F(DriverApiTest, CancelShowsTheAppliedProfileSoSaveWritesOnlyItsOwnValues) {
+    StartUp();
+    const settings::DeviceSettings applied = Saved(2);
+    const std::string before = test::ReadBytes(Config());
+    ASSERT_TRUE(driver->SelectProfile(3).ok());
+    driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 77; });
+
+    EXPECT_TRUE(driver->DropUnappliedEdits().ok());
+    EXPECT_EQ(driver->CurrentProfile(), 2);
+    EXPECT_EQ(driver->Settings(), applied);
+    EXPECT_EQ(test::ReadBytes(Config()), before) << "Config6 already holds the level in use";
+    ASSERT_TRUE(driver->SaveCurrentProfile().ok());
+    EXPECT_EQ(Saved(3).fireTime, 13) << "profile 3 untouched";
+    EXPECT_EQ(Saved(2), applied);
+
+    // A snapshot that cannot be written is said, and the edits are dropped all the same.
+    driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 78; });
+    std::filesystem::permissions(
+        Config(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(driver->DropUnappliedEdits().error, base::FileError::ReadOnly);
+    EXPECT_EQ(driver->Settings(), applied);
+}
+
+// The mouse runs the applied profile 2 while profile 3 is shown: its DPI and rate switches
+// go into profile 2, and its buttons do what profile 2 says.
+TEST_F(DriverApiTest, TheMouseFollowsTheAppliedProfileWhileAnotherIsShown) {
+    StartUp();
+    ASSERT_TRUE(driver->SelectProfile(3).ok());
+    driver->EditSettings([](settings::DeviceSettings& s) { s.buttonFunction[4] = 1; });
+    changes.Take();
+
+    PressSwitch(kDpiUpButton);
+    PressSwitch(kRateButton);
+    EXPECT_EQ(Saved(2).dpiLevel, 1);
+    EXPECT_EQ(Saved(2).usbSpeed, settings::NextUsbSpeed(Profile(20).usbSpeed));
+    EXPECT_EQ(Saved(3).dpiLevel, 0) << "the shown profile is not the mouse's";
+    EXPECT_EQ(Saved(3).usbSpeed, Profile(13).usbSpeed);
+    EXPECT_EQ(driver->Settings().dpiLevel, 0);
+    EXPECT_EQ(driver->CurrentProfile(), 3);
+
+    mouse.ClearRecords();
+    ASSERT_TRUE(mouse.Press(kMacroButton));  // user macro 0 in profile 2, a left click in 3
+    ASSERT_TRUE(mouse.WaitForRecords(2, 2s));
+    const std::vector<Bytes> reports = mouse.FeatureReports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0][1], static_cast<std::uint8_t>(device::Command::Keys));
+    EXPECT_EQ(reports[0][2], 4) << "profile 2's macro types A";
+    ASSERT_TRUE(mouse.Release(kMacroButton));
+
+    driver->DropUnappliedEdits();
+    EXPECT_EQ(driver->Settings().dpiLevel, 1) << "Cancel shows the level the mouse runs";
+    EXPECT_EQ(driver->Settings().usbSpeed, Saved(2).usbSpeed);
+}
+
+// A save of the mouse's own switch that fails is told once, and again only after one worked.
+TEST_F(DriverApiTest, AFailedSaveOfTheMouseSwitchIsToldOnce) {
+    StartUp();
+    std::filesystem::permissions(
+        Config(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const DriverChange failed{ChangeKind::WriteFailed, ChangeOrigin::Mouse};
+    const auto failedNotices = [&] {
+        const std::vector<DriverChange> told = changes.Take();
+        return std::count(told.begin(), told.end(), failed);
+    };
+    PressSwitch(kDpiUpButton);
+    PressSwitch(kRateButton);
+    EXPECT_EQ(failedNotices(), 1);
+    const std::vector<base::FileResult> failures = driver->TakeWriteFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].error, base::FileError::ReadOnly);
+    EXPECT_EQ(failures[0].path, Config().string());
+    EXPECT_TRUE(driver->TakeWriteFailures().empty());
+
+    std::filesystem::permissions(Config(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    PressSwitch(kRateButton);
+    EXPECT_EQ(failedNotices(), 0) << "that save worked";
+    std::filesystem::permissions(Config(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    PressSwitch(kRateButton);
+    EXPECT_EQ(failedNotices(), 1) << "a new failure after a save that worked";
+}
+
+// Looping while held and the current macro's repeat count never both stay on.
+TEST_F(DriverApiTest, LoopWhileHeldAndRepeatModeExcludeEachOther) {
+    StartUp();
+    const auto state = [&] {
+        const macros::UserMacroTable table = driver->UserMacros();
+        return std::pair{
+            driver->Settings().macroMode2,
+            int{table.records[static_cast<std::size_t>(table.currentMacro)].repeatMode}};
+    };
+    ASSERT_EQ(state(), (std::pair{0, 1})) << "the fixture's macro repeats";
+    driver->ToggleLoopWhileHeld();
+    EXPECT_EQ(state(), (std::pair{1, 0}));
+    driver->ToggleRepeatMode();
+    EXPECT_EQ(state(), (std::pair{0, 1}));
+    driver->ToggleRepeatMode();
+    EXPECT_EQ(state(), (std::pair{0, 0}));
+    driver->ToggleLoopWhileHeld();
+    EXPECT_EQ(state(), (std::pair{1, 0}));
+    driver->ToggleLoopWhileHeld();
+    EXPECT_EQ(state(), (std::pair{0, 0}));
+    EXPECT_EQ(Saved(2).macroMode2, 0) << "memory only";
+}
+
+// The window's import changes memory only; the tool's also stores it. A source that cannot
+// be used changes nothing.
+TEST_F(DriverApiTest, ImportsGoToMemoryOrAlsoToTheFiles) {
+    StartUp();
+    const std::filesystem::path profile = Exported(Profile(55));
+    const std::filesystem::path macroFile = home / "import.dat";
+    macros::SaveUserMacros(macroFile, Macros(3, 30));
+
+    ImportResult r = driver->ImportProfile(profile, ImportTarget::Memory);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(driver->Settings().fireTime, 55);
+    EXPECT_EQ(Saved(2).fireTime, 20);
+    r = driver->ImportMacros(macroFile, ImportTarget::Memory);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(driver->UserMacros().macroCount, 3);
+    EXPECT_EQ(driver->UserMacros().currentMacroFile, home / "Macro_EN.dat");
+
+    driver->ImportProfile(Exported(Profile(66)), ImportTarget::Files);
+    EXPECT_EQ(Saved(2).fireTime, 66);
+    EXPECT_EQ(driver->CurrentProfile(), 2);
+    driver->ImportMacros(macroFile, ImportTarget::Files);
+    macros::UserMacroTable saved;
+    NoNotifier quiet;
+    macros::LoadUserMacros(home / "Macro_EN.dat", saved, quiet, kEnglish);
+    EXPECT_EQ(saved.macroCount, 3);
+
+    const std::string before = test::ReadBytes(Config());
+    for (const ImportTarget target : {ImportTarget::Memory, ImportTarget::Files}) {
+        r = driver->ImportProfile(Config(), target);  // no [Config7] in it
+        EXPECT_EQ(r.read.error, base::FileError::NothingFound);
+        r = driver->ImportMacros(home / "none.dat", target);
+        EXPECT_EQ(r.read.error, base::FileError::NotFound);
+    }
+    EXPECT_EQ(driver->Settings().fireTime, 66);
+    EXPECT_EQ(driver->UserMacros().macroCount, 3);
+    EXPECT_EQ(test::ReadBytes(Config()), before);
 }
 
 TEST_F(DriverApiTest, TheMouseOwnSwitchIsToldAndAnImpossibleLevelIgnored) {
@@ -298,11 +482,11 @@ TEST_F(DriverApiTest, ExitStopsAPlayingMacroAndReleasesBeforeClosing) {
 TEST_F(DriverApiTest, SwitchLanguageReloadsTheMacrosAndKeepsTheEditedSettings) {
     StartUp();
     driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 77; });
-    const LanguageResult result = driver->SwitchLanguage(0);
+    const LanguageResult result = driver->SwitchLanguage(kChinese);
     EXPECT_TRUE(result.written.ok());
     EXPECT_TRUE(result.macros.ok());
-    EXPECT_EQ(driver->Language(), 0);
-    EXPECT_EQ(settings::ReadLanguage(Config()), 0);
+    EXPECT_EQ(driver->Language(), kChinese);
+    EXPECT_EQ(settings::ReadLanguage(Config()), kChinese);
     EXPECT_EQ(driver->Settings().fireTime, 77) << "the edit stays in memory";
     EXPECT_EQ(Saved(2).fireTime, 20) << "and is not saved";
     EXPECT_EQ(driver->UserMacros().macroCount, 2);
@@ -311,9 +495,9 @@ TEST_F(DriverApiTest, SwitchLanguageReloadsTheMacrosAndKeepsTheEditedSettings) {
     // A macro file that cannot be read keeps the macros and the file they belong to.
     std::filesystem::remove(home / "Macro_EN.dat");
     std::filesystem::create_directories(home / "Macro_EN.dat");
-    const LanguageResult unreadable = driver->SwitchLanguage(1);
+    const LanguageResult unreadable = driver->SwitchLanguage(kEnglish);
     EXPECT_EQ(unreadable.macros.error, base::FileError::ReadFailed);
-    EXPECT_EQ(driver->Language(), 1);
+    EXPECT_EQ(driver->Language(), kEnglish);
     EXPECT_EQ(driver->UserMacros().macroCount, 2);
     EXPECT_EQ(driver->UserMacros().currentMacroFile, home / "Macro_CN.dat");
 }
@@ -338,7 +522,7 @@ TEST_F(DriverApiTest, ResetToDefaultsRebuildsProfilesAndMacrosThenApplies) {
     EXPECT_EQ(driver->UserMacros().macroCount, 3);
     macros::UserMacroTable saved;
     NoNotifier quiet;
-    macros::LoadUserMacros(home / "Macro_EN.dat", saved, quiet, 1);
+    macros::LoadUserMacros(home / "Macro_EN.dat", saved, quiet, kEnglish);
     EXPECT_EQ(saved.macroCount, 3) << "the defaults saved as the user macros";
     EXPECT_EQ(mouse.FeatureReports().size(), static_cast<std::size_t>(kApplyReportCount));
     EXPECT_EQ(changes.Take(),

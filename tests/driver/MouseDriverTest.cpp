@@ -38,7 +38,7 @@ class MouseDriverTest : public ::testing::Test {
         s.buttonFunction = {1, 2, 3, 15, 41, 24, 14};
         settings::SaveProfile(config, 2, s);
         settings::WriteCurrentProfile(config, 2);
-        settings::WriteLanguage(config, 1);
+        settings::WriteLanguage(config, base::Language::English);
 
         macros::UserMacroTable table;
         macros::MacroRecord& m = table.records[0];
@@ -73,7 +73,7 @@ class MouseDriverTest : public ::testing::Test {
 
     settings::DeviceSettings SavedProfile2() {
         settings::DeviceSettings s;
-        settings::LoadProfile(home.path() / "config.ini", 2, false, 1, s);
+        settings::LoadProfile(home.path() / "config.ini", 2, false, base::Language::English, s);
         return s;
     }
 
@@ -96,7 +96,7 @@ class MouseDriverTest : public ::testing::Test {
 TEST_F(MouseDriverTest, LoadsTheCurrentProfileAndLanguage) {
     ASSERT_TRUE(driver->LoadState().ok());
     EXPECT_EQ(driver->CurrentProfile(), 2);
-    EXPECT_EQ(driver->Language(), 1);
+    EXPECT_EQ(driver->Language(), base::Language::English);
     EXPECT_EQ(driver->Settings().buttonFunction[3], 15);
     EXPECT_EQ(driver->UserMacros().macroCount, 1);
     EXPECT_TRUE(notifier.messages.empty());
@@ -137,6 +137,93 @@ TEST_F(MouseDriverTest, ExitSendsCloseAndRestoresPointerSpeed) {
     const Bytes close = mouse.FeatureReports().back();
     EXPECT_EQ(Bytes(close.begin(), close.begin() + 4), (Bytes{0x07, 0x20, 0x00, 0x00}));
     EXPECT_EQ(desktop.PointerSpeed(), 10);
+}
+
+// The desktop's pointer speed is the user's: an exit puts back what the desktop had before
+// the first apply changed it, and leaves it alone when nothing was applied.
+TEST_F(MouseDriverTest, ExitPutsBackThePointerSpeedTheDesktopHadBeforeTheFirstApply) {
+    struct Case {
+        const char* what;
+        std::optional<int> desktopSpeed;  // before start; nothing: the desktop cannot say
+        int applies;
+        std::optional<int> afterExit;
+        std::size_t sets;  // SetPointerSpeed calls in all
+    };
+    const Case cases[] = {
+        {"no apply (no mouse)", 15, 0, 15, 0},
+        {"one apply", 15, 1, 15, 2},
+        {"two applies: the speed before the first", 3, 2, 3, 3},
+        {"a desktop without the setting", std::nullopt, 1, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::RecordingDesktopSettings fresh;
+        fresh.SetUserPointerSpeed(c.desktopSpeed);
+        DriverServices services;
+        services.paths.moduleFolder = home.path();
+        services.transport = &mouse;
+        services.desktop = &fresh;
+        services.notifier = &notifier;
+        services.clock = &clock;
+        MouseDriver one(std::move(services));
+        ASSERT_TRUE(one.LoadState().ok());
+        for (int i = 0; i < c.applies; ++i) {
+            one.EditSettings([i](settings::DeviceSettings& s) { s.dpiSpeed = 2 + i; });
+            one.Apply();
+        }
+        one.ExitDriver();
+        EXPECT_EQ(fresh.PointerSpeed(), c.afterExit);
+        EXPECT_EQ(fresh.pointerSets().size(), c.sets);
+    }
+}
+
+// No message while the folder's lock is held: it would keep every other writer waiting
+// until the user clicks OK.
+TEST_F(MouseDriverTest, MessagesAreToldAfterTheFileLockIsReleased) {
+    class CountingLock final : public base::WriteLock {
+      public:
+        void lock() override {
+            mutex_.lock();
+            ++depth;
+        }
+        void unlock() override {
+            --depth;
+            mutex_.unlock();
+        }
+        int depth = 0;  // this test's thread only
+
+      private:
+        std::recursive_mutex mutex_;
+    };
+    class LockCheckingNotifier final : public base::Notifier {
+      public:
+        explicit LockCheckingNotifier(const CountingLock& lock) : lock_(lock) {}
+        void ShowMessage(std::string_view text) override {
+            told.emplace_back(text);
+            if (lock_.depth != 0) underLock.emplace_back(text);
+        }
+        std::vector<std::string> told;
+        std::vector<std::string> underLock;
+
+      private:
+        const CountingLock& lock_;
+    };
+    CountingLock lock;
+    LockCheckingNotifier checking(lock);
+    DriverServices services;
+    services.paths.moduleFolder = home.path();
+    services.transport = &mouse;
+    services.desktop = &desktop;
+    services.notifier = &checking;
+    services.clock = &clock;
+    services.fileLock = &lock;
+    MouseDriver one(std::move(services));
+
+    std::filesystem::remove(home.path() / "Macro_EN.dat");
+    EXPECT_TRUE(one.LoadState().ok());
+    one.ResetToDefaults();  // no default macro file in this folder
+    EXPECT_EQ(checking.told.size(), 2u);
+    EXPECT_TRUE(checking.underLock.empty()) << checking.underLock.front();
 }
 
 TEST_F(MouseDriverTest, MissingMacroFileIsTold) {

@@ -1,75 +1,90 @@
 #!/usr/bin/env bash
-# Fails when a folder includes a folder above it, or when code that must stay portable
-# and free of Qt includes Qt or the OS's own headers.
-#   check_includes.sh SOURCE_ROOT
+# The part of the layering the compiler cannot see (the build runs this; so does ctest):
+#  - the portable folders include neither Qt nor the OS's own headers (the compiler would
+#    find the OS's headers anywhere);
+#  - no include climbs out of a folder with "..", nor reaches a layer inside its own folder
+#    ("ui/x.h" from skin/): both are found beside the including file, past the include views;
+#  - every include of a project folder is one the folder may use (the include views check
+#    this per target already; this names the file and line for the whole folder at once).
+#   check_includes.sh SOURCE_ROOT LAYERS_TABLE [STAMP]
+# LAYERS_TABLE is written by cmake/Layers.cmake: per line a folder, "portable" or "any", and
+# the folders it may use. STAMP is touched when everything is in order.
 set -euo pipefail
 root="$1"
+table="$2"
+stamp="${3:-}"
 cd "$root"
 
-# folder -> the project folders it may include (besides itself)
-declare -A allowed=(
-    [base]=""
-    [settings]="base"
-    [macros]="base"
-    [device]="base settings macros"
-    [driver]="base settings macros device"
-    [skin]="base settings macros device driver"
-    [skin/ui]="base settings macros device driver skin"
-    [settings/ui]="base settings macros device driver skin skin/ui"
-    [macros/ui]="base settings macros device driver skin skin/ui"
-    [platform]="base settings macros device driver"
-    [app]="base settings macros device driver skin skin/ui settings/ui macros/ui platform"
-    [cli]="base settings macros device driver platform"
-)
-# Plain C++ folders: no Qt, no OS headers.
-portable=(base settings macros device driver skin)
-# The one file allowed to call the OS below platform/: reads that cannot block and
-# durable writes need open flags, fstat, fsync and flock on the file itself.
-os_exceptions=("base/FileIo.cpp")
+declare -A uses=() portable=()
+folders=()
+while read -r folder kind rest; do
+    [[ -n "$folder" ]] || continue
+    folders+=("$folder")
+    uses[$folder]=" $rest "
+    [[ "$kind" == portable ]] && portable[$folder]=1
+done <"$table"
 
-# The project folder a file belongs to (longest match first, so skin/ui beats skin).
-owner_of() {
-    local f="$1"
-    for d in skin/ui settings/ui macros/ui; do
-        [[ "$f" == "$d/"* ]] && { echo "$d"; return; }
+# The files of portable folders that call the OS. base/FileIo.cpp: reads that cannot block
+# and durable writes need open flags, fstat, fsync and flock on the file itself.
+# cli/CtlMain.cpp: its stderr lines are written with write(2), to tell a dead stderr (EPIPE);
+# that writer belongs in platform/.
+os_exceptions=" base/FileIo.cpp cli/CtlMain.cpp "
+
+# Sets `layer` to the layer folder of a path: the longest listed folder it lies in; empty
+# when none.
+layer_of() {
+    local f
+    layer=""
+    for f in "${folders[@]}"; do
+        if [[ "$1" == "$f/"* && ${#f} -gt ${#layer} ]]; then layer="$f"; fi
     done
-    echo "${f%%/*}"
 }
 
 failures=0
-while IFS= read -r file; do
-    owner="$(owner_of "$file")"
-    [[ -v "allowed[$owner]" ]] || continue
-    while IFS= read -r inc; do
-        target="$(owner_of "$inc")"
-        [[ "$target" == "$owner" ]] && continue
-        [[ -v "allowed[$target]" ]] || continue  # not one of our folders
-        if [[ " ${allowed[$owner]} " != *" $target "* ]]; then
-            echo "$file includes $inc: $owner/ must not look at $target/"
-            failures=$((failures + 1))
-        fi
-    done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
+fail() {
+    echo "$1"
+    failures=$((failures + 1))
+}
 
-    is_portable=0
-    for p in "${portable[@]}"; do [[ "$owner" == "$p" ]] && is_portable=1; done
-    [[ $is_portable -eq 1 ]] || continue
-    exception=0
-    for e in "${os_exceptions[@]}"; do [[ "$file" == "$e" ]] && exception=1; done
-    while IFS= read -r sys; do
-        case "$sys" in
-            Q*|Qt*/*) echo "$file includes <$sys>: $owner/ stays free of Qt"; failures=$((failures + 1)) ;;
+existing=()
+for f in "${folders[@]}"; do [[ -d "$f" ]] && existing+=("$f"); done
+while IFS= read -r hit; do
+    file="${hit%%:*}"
+    rest="${hit#*:}"
+    where="$file:${rest%%:*}"
+    text="${rest#*:}"
+    layer_of "$file"
+    owner="$layer"
+    [[ -n "$owner" ]] || continue
+    [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]+)[\"\>] ]] || continue
+    quote="${BASH_REMATCH[1]}"
+    inc="${BASH_REMATCH[2]}"
+    if [[ "$quote" == '"' ]]; then
+        if [[ "/$inc/" == *"/../"* ]]; then
+            fail "$where includes \"$inc\": name a folder from the source root, never \"..\""
+            continue
+        fi
+        # The compiler looks beside the including file first: "ui/x.h" from skin/ is skin/ui/.
+        if [[ -e "${file%/*}/$inc" ]]; then layer_of "${file%/*}/$inc"; else layer_of "$inc"; fi
+        target="$layer"
+        if [[ -n "$target" && "$target" != "$owner" && "${uses[$owner]}" != *" $target "* ]]; then
+            fail "$where includes \"$inc\": $owner/ must not look at $target/"
+        fi
+    elif [[ -v "portable[$owner]" ]]; then
+        case "$inc" in
+            Q*|Qt*/*) fail "$where includes <$inc>: $owner/ stays free of Qt" ;;
             unistd.h|fcntl.h|sys/*|dlfcn.h|pthread.h|signal.h|poll.h|termios.h|windows.h|libudev.h|hidapi*|glib*|gio/*)
-                if [[ $exception -eq 0 ]]; then
-                    echo "$file includes <$sys>: $owner/ makes no OS calls (they belong in platform/)"
-                    failures=$((failures + 1))
+                if [[ "$os_exceptions" != *" $file "* ]]; then
+                    fail "$where includes <$inc>: $owner/ makes no OS calls (they belong in platform/)"
                 fi ;;
         esac
-    done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*/\1/p' "$file")
-done < <(find base settings macros device driver skin platform app cli \
-              -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+    fi
+done < <(find "${existing[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -zu |
+         xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include' || true)
 
 if [[ $failures -gt 0 ]]; then
-    echo "$failures include(s) break the layering"
+    echo "$failures include(s) break the layering (cmake/Layers.cmake)"
     exit 1
 fi
+[[ -z "$stamp" ]] || touch "$stamp"
 echo "layering: every include looks down"

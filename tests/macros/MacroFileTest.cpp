@@ -16,8 +16,8 @@ namespace {
 
 using base::FileError;
 
-constexpr std::uint8_t kEnglish = 1;
-constexpr std::uint8_t kChinese = 0;
+constexpr base::Language kEnglish = base::Language::English;
+constexpr base::Language kChinese = base::Language::Chinese;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;

@@ -11,6 +11,8 @@ namespace {
 
 using test::ReadBytes;
 using test::WriteBytes;
+constexpr base::Language kChinese = base::Language::Chinese;
+constexpr base::Language kEnglish = base::Language::English;
 
 constexpr std::string_view kDefaultBlock =
     "[Config1]\r\nK0=1\r\nK1=2\r\nK2=3\r\nK3=5\r\nK4=4\r\nK5=15\r\nK6=16\r\nDPI_LEVEL=0\r\n"
@@ -40,7 +42,7 @@ TEST_F(SettingsFileTest, SaveThenLoadGivesEveryField) {
     s.fireTime = 300;
     ASSERT_TRUE(SaveProfile(config, 4, s).ok());
     DeviceSettings back;
-    ASSERT_TRUE(LoadProfile(config, 4, false, 0, back).ok());
+    ASSERT_TRUE(LoadProfile(config, 4, false, kChinese, back).ok());
     EXPECT_EQ(back, s);
 }
 
@@ -49,7 +51,7 @@ TEST_F(SettingsFileTest, ReadsValuesAsTheFileFormatSays) {
                "[config2]\nk3=-1\nDPI_SET_EN0=7\nDPI_SET1=262\nFIRE_TIME=12345\n"
                "DPI_SET2=  9 dpi\nLED_STATUS=abc\nK0=  41\n");
     DeviceSettings s = DefaultSettings(0);
-    ASSERT_TRUE(LoadProfile(config, 2, false, 0, s).ok());
+    ASSERT_TRUE(LoadProfile(config, 2, false, kChinese, s).ok());
     EXPECT_EQ(s.buttonFunction[3], -1);
     EXPECT_EQ(s.buttonFunction[0], 41);
     EXPECT_EQ(s.buttonFunction[1], 0) << "a missing key reads as 0";
@@ -67,17 +69,17 @@ TEST_F(SettingsFileTest, ReadsValuesAsTheFileFormatSays) {
 
 TEST_F(SettingsFileTest, MissingFileReadsAsZerosAndIsReported) {
     DeviceSettings s = DefaultSettings(1);
-    EXPECT_EQ(LoadProfile(config, 1, false, 0, s).error, base::FileError::NotFound);
+    EXPECT_EQ(LoadProfile(config, 1, false, kChinese, s).error, base::FileError::NotFound);
     EXPECT_EQ(s, DeviceSettings{});
     EXPECT_EQ(ReadCurrentProfile(config), 0);
-    EXPECT_EQ(ReadLanguage(config), 0);
+    EXPECT_EQ(ReadLanguage(config), kChinese);
     EXPECT_FALSE(std::filesystem::exists(config)) << "reading creates nothing";
 }
 
 TEST_F(SettingsFileTest, UnreadableFileLeavesTheSettingsAlone) {
     std::filesystem::create_directory(config);
     DeviceSettings s = DefaultSettings(1);
-    const base::FileResult result = LoadProfile(config, 1, false, 0, s);
+    const base::FileResult result = LoadProfile(config, 1, false, kChinese, s);
     EXPECT_EQ(result.error, base::FileError::ReadFailed);
     EXPECT_EQ(result.reason, "not a regular file (a folder)");
     EXPECT_EQ(s, DefaultSettings(1));
@@ -97,19 +99,31 @@ TEST_F(SettingsFileTest, SingleKeySavesTouchOnlyTheirKey) {
 TEST_F(SettingsFileTest, InitValues) {
     WriteBytes(config, "[INIT]\r\nCurConfig=4\r\nVER_SEL=257\r\n");
     EXPECT_EQ(ReadCurrentProfile(config), 4);
-    EXPECT_EQ(ReadLanguage(config), 1) << "low 8 bits of 257";
+    EXPECT_EQ(ReadLanguage(config), kEnglish) << "low 8 bits of 257";
     ASSERT_TRUE(WriteCurrentProfile(config, 2).ok());
-    ASSERT_TRUE(WriteLanguage(config, 0).ok());
+    ASSERT_TRUE(WriteLanguage(config, kChinese).ok());
     EXPECT_EQ(ReadBytes(config), "[INIT]\r\nCurConfig=2\r\nVER_SEL=0\r\n");
 }
 
 TEST(ProfileSectionName, NamesEverySection) {
-    EXPECT_EQ(ProfileSectionName(3, false, 1), "Config3");
-    EXPECT_EQ(ProfileSectionName(0, false, 0), "Config0");
-    EXPECT_EQ(ProfileSectionName(5, true, 1), "CfgReset_EN5");
-    EXPECT_EQ(ProfileSectionName(5, true, 0), "CfgReset5");
-    EXPECT_EQ(ProfileSectionName(5, true, 2), "CfgReset5") << "only language 1 exactly";
-    EXPECT_EQ(ProfileSectionName(4, true, 1), "CfgReset4");
+    EXPECT_EQ(ProfileSectionName(3, false, kEnglish), "Config3");
+    EXPECT_EQ(ProfileSectionName(0, false, kChinese), "Config0");
+    EXPECT_EQ(ConfigSectionName(7), "Config7");
+    EXPECT_EQ(ProfileSectionName(5, true, kEnglish), "CfgReset_EN5");
+    EXPECT_EQ(ProfileSectionName(5, true, kChinese), "CfgReset5");
+    EXPECT_EQ(ProfileSectionName(4, true, kEnglish), "CfgReset4");
+}
+
+// Every non-zero VER_SEL is English, for the texts and the factory profile 5 alike.
+TEST_F(SettingsFileTest, AnyNonZeroLanguageIsEnglish) {
+    const std::pair<const char*, base::Language> cases[] = {
+        {"0", kChinese},   {"1", kEnglish}, {"2", kEnglish}, {"-1", kEnglish},
+        {"256", kChinese}, {"", kChinese},  {"x", kChinese},
+    };
+    for (const auto& [stored, language] : cases) {
+        WriteBytes(config, std::string("[Init]\r\nVER_SEL=") + stored + "\r\n");
+        EXPECT_EQ(ReadLanguage(config), language) << stored;
+    }
 }
 
 class ResetProfilesTest : public SettingsFileTest {
@@ -127,7 +141,7 @@ class ResetProfilesTest : public SettingsFileTest {
 };
 
 TEST_F(ResetProfilesTest, RebuildsProfilesFromDefaultsAndFactorySections) {
-    for (std::uint8_t language : {0, 1}) {
+    for (const base::Language language : {kChinese, kEnglish}) {
         DeviceSettings s;
         s.macroMode2 = 1;
         ASSERT_TRUE(ResetProfiles(config, 5, language, s).ok());
@@ -139,7 +153,7 @@ TEST_F(ResetProfilesTest, RebuildsProfilesFromDefaultsAndFactorySections) {
             EXPECT_EQ(p.fireTime, 100 + n);
         }
         LoadProfile(config, 5, false, language, p);
-        EXPECT_EQ(p.fireTime, language == 1 ? 205 : 105);
+        EXPECT_EQ(p.fireTime, language == kEnglish ? 205 : 105);
         EXPECT_EQ(s, p) << "the current profile is reloaded";
     }
 }
@@ -157,7 +171,7 @@ TEST_F(SettingsFileTest, ConcurrentSavesNeverLoseTheFile) {
     }
     engine.join();
     DeviceSettings back;
-    ASSERT_TRUE(LoadProfile(config, 1, false, 0, back).ok());
+    ASSERT_TRUE(LoadProfile(config, 1, false, kChinese, back).ok());
     EXPECT_EQ(back.fireTime, 49);
     EXPECT_EQ(back.buttonFunction, DefaultButtonFunction);
     EXPECT_EQ(ReadBytes(config).size(), kDefaultBlock.size()) << "no key doubled or lost";

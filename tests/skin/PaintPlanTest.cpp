@@ -21,7 +21,7 @@ PaintState StateOn(Page page) {
     s.page = page;
     s.settings = settings::DefaultSettings(0);
     s.currentProfile = 1;
-    s.language = 1;
+    s.language = base::Language::English;
     s.mainHover = kNoItem;
     return s;
 }
@@ -46,7 +46,7 @@ Lines StripOf(const PaintPlan& plan) {
 TEST(PaintPlan, DrawsTheMainPageInOrder) {
     PaintState s = StateOn(Page::Main);
     s.mainHover = 0;  // as at start, before the pointer moves
-    s.language = 0;
+    s.language = base::Language::Chinese;
     s.settings.dpiSet = {0, 1, 0, 0};
     const Lines want = {
         "Over m0",                                                 // hovered item
@@ -194,13 +194,6 @@ TEST(PaintPlan, CommonStripFirstRuleWins) {
          false,
          {"Down m6", "Down m10", "Down m17"}},
         {"English", Page::Advanced, 3, 1, kNoItem, false, {"Down m6", "Down m10", "Down m18"}},
-        {"language 2 lights neither language",
-         Page::Advanced,
-         3,
-         2,
-         kNoItem,
-         false,
-         {"Down m6", "Down m10"}},
         {"hovered tab is drawn hovered",
          Page::Advanced,
          3,
@@ -243,7 +236,7 @@ TEST(PaintPlan, CommonStripFirstRuleWins) {
     for (const Case& c : cases) {
         PaintState s = StateOn(c.page);
         s.currentProfile = c.profile;
-        s.language = c.language;
+        s.language = base::LanguageFromStored(c.language);
         s.mainHover = c.mainHover;
         s.leftButtonHeld = c.held;
         EXPECT_EQ(StripOf(BuildPaintPlan(s, GridSkin())), c.want) << c.what;
@@ -431,7 +424,7 @@ TEST(PaintPlan, AdvancedPageShowsLiveValues) {
     for (const Case& c : {Case{0, false, "录制"}, Case{0, true, "停止"}, Case{1, false, "Record"},
                           Case{1, true, "Stop"}, Case{2, true, "Stop"}}) {
         PaintState s = StateOn(Page::Advanced);
-        s.language = c.language;
+        s.language = base::LanguageFromStored(c.language);
         s.recording = c.recording;
         s.settings.fireTime = 150;
         s.pressCount = 3;
@@ -481,7 +474,7 @@ TEST(PaintPlan, FontFollowsTheLanguage) {
     for (auto [language, font] : {std::pair{0, SkinFont::Chinese}, std::pair{1, SkinFont::English},
                                   std::pair{2, SkinFont::English}}) {
         PaintState s = StateOn(Page::Main);
-        s.language = static_cast<std::uint8_t>(language);
+        s.language = base::LanguageFromStored(language);
         EXPECT_EQ(BuildPaintPlan(s, GridSkin()).font, font) << language;
     }
 }

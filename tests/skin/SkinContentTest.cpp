@@ -169,7 +169,7 @@ TEST(SkinPictureTest, MenuRowsAreEasyToHitAndTheSubMenuLinesUpWithItsRow) {
 class SkinLayoutTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        for (std::uint8_t language : {std::uint8_t{1}, std::uint8_t{0}}) {
+        for (const base::Language language : {base::Language::English, base::Language::Chinese}) {
             DesignLoad load = LoadSkinDesign(TRQ_SKIN_DIR, language);
             for (const std::string& problem : load.problems)
                 ADD_FAILURE() << problem;
@@ -387,7 +387,7 @@ std::vector<DrawnText> DrawnTexts(const SkinDesign& design) {
     page(l.warning, design.warning, "warning", 0, 2, {});
 
     // The texts the program puts in, at their longest.
-    const bool english = design.language != 0;
+    const bool english = design.language == base::Language::English;
     const auto area = [](const skin::SkinLayout& layout, int i) {
         return layout.areas[static_cast<std::size_t>(i)];
     };
@@ -433,9 +433,9 @@ TEST_F(SkinLayoutTest, TextsArePresentWhereDrawnAndFitTheirAreas) {
 // macro sub-menu.
 TEST_F(SkinLayoutTest, ShippedMacroNamesFitTheSlotsAndTheMacroMenu) {
     for (const SkinDesign* design : {&English(), &Chinese()}) {
-        const std::filesystem::path file = std::filesystem::path(TRQ_SHIPPED_DIR) / "skins" /
-                                           (design->language != 0 ? "INI_EN" : "INI_CN") /
-                                           "defMacro.dat";
+        const std::filesystem::path file =
+            std::filesystem::path(TRQ_SHIPPED_DIR) / "skins" /
+            (design->language == base::Language::English ? "INI_EN" : "INI_CN") / "defMacro.dat";
         macros::UserMacroTable table;
         ASSERT_TRUE(macros::ImportMacros(file, table).ok()) << file;
         ASSERT_GT(table.macroCount, 0);

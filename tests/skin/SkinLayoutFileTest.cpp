@@ -10,6 +10,8 @@ namespace trq::skin {
 namespace {
 
 namespace fs = std::filesystem;
+constexpr base::Language kEnglish = base::Language::English;
+constexpr base::Language kChinese = base::Language::Chinese;
 
 using Fields = std::array<std::string, kSkinFieldCount>;
 
@@ -94,20 +96,18 @@ TEST(SkinLayoutFileTest, LanguagePicksTheFolderAndFileName) {
     const fs::path skins = "/opt/skins";
     struct Case {
         SkinFile file;
-        std::uint8_t language;
+        base::Language language;
         fs::path path;
     };
     const Case cases[] = {
-        {SkinFile::Main, 1, skins / "INI_EN" / "skin_main_en.ini"},
-        {SkinFile::Main, 2, skins / "INI_EN" / "skin_main_en.ini"},
-        {SkinFile::Main, 255, skins / "INI_EN" / "skin_main_en.ini"},
-        {SkinFile::Main, 0, skins / "INI_CN" / "skin_main.ini"},
-        {SkinFile::Color, 1, skins / "INI_EN" / "skin_color_en.ini"},
-        {SkinFile::Color, 0, skins / "INI_CN" / "skin_color.ini"},
-        {SkinFile::Advanced, 1, skins / "INI_EN" / "skin_advance_en.ini"},
-        {SkinFile::Advanced, 0, skins / "INI_CN" / "skin_advance.ini"},
-        {SkinFile::Warning, 1, skins / "INI_EN" / "LBWarning_en.ini"},
-        {SkinFile::Warning, 0, skins / "INI_CN" / "LBWarning.ini"},
+        {SkinFile::Main, kEnglish, skins / "INI_EN" / "skin_main_en.ini"},
+        {SkinFile::Main, kChinese, skins / "INI_CN" / "skin_main.ini"},
+        {SkinFile::Color, kEnglish, skins / "INI_EN" / "skin_color_en.ini"},
+        {SkinFile::Color, kChinese, skins / "INI_CN" / "skin_color.ini"},
+        {SkinFile::Advanced, kEnglish, skins / "INI_EN" / "skin_advance_en.ini"},
+        {SkinFile::Advanced, kChinese, skins / "INI_CN" / "skin_advance.ini"},
+        {SkinFile::Warning, kEnglish, skins / "INI_EN" / "LBWarning_en.ini"},
+        {SkinFile::Warning, kChinese, skins / "INI_CN" / "LBWarning.ini"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SkinLayoutPath(skins, c.file, c.language), c.path) << c.path;
@@ -117,7 +117,7 @@ TEST(SkinLayoutFileTest, LanguagePicksTheFolderAndFileName) {
 // A skin folder with one file per page for each language.
 class SkinFolderTest : public ::testing::Test {
   protected:
-    void Write(SkinFile file, std::uint8_t language, std::string_view bytes) {
+    void Write(SkinFile file, base::Language language, std::string_view bytes) {
         const fs::path path = SkinLayoutPath(dir_.path(), file, language);
         fs::create_directories(path.parent_path());
         test::WriteBytes(path, bytes);
@@ -129,7 +129,7 @@ class SkinFolderTest : public ::testing::Test {
 };
 
 TEST_F(SkinFolderTest, MainLoaderFillsAreasTextsAndFunctionNames) {
-    Write(SkinFile::Main, 1,
+    Write(SkinFile::Main, kEnglish,
           "; comment\n"
           "[BUTTONPOS]\n"
           "0=Save,10,20,30,40,Save,\n"
@@ -143,7 +143,7 @@ TEST_F(SkinFolderTest, MainLoaderFillsAreasTextsAndFunctionNames) {
           "54=Last name\n"
           "55=Beyond\n");
     SkinLayouts layouts;
-    const SkinLoadResult result = LoadMainSkin(skins(), 2, layouts);
+    const SkinLoadResult result = LoadMainSkin(skins(), kEnglish, layouts);
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(layouts.main.size(), kMainItems);
     EXPECT_EQ(layouts.main.areas[0], (SkinRect{10, 20, 30, 40}));
@@ -161,11 +161,11 @@ TEST_F(SkinFolderTest, MainLoaderFillsAreasTextsAndFunctionNames) {
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_EQ(result.warnings[0].section, "BUTTONPOS");
     EXPECT_EQ(result.warnings[0].index, 5);
-    EXPECT_EQ(result.warnings[0].file, SkinLayoutPath(skins(), SkinFile::Main, 1).string());
+    EXPECT_EQ(result.warnings[0].file, SkinLayoutPath(skins(), SkinFile::Main, kEnglish).string());
 }
 
 TEST_F(SkinFolderTest, EveryBadKeyWarnsOnceAndLoadingGoesOn) {
-    Write(SkinFile::Advanced, 0,
+    Write(SkinFile::Advanced, kChinese,
           "[BUTTONPOS]\n"
           "1=a,1,1,1,1,t,,\n"
           "51=a,1,1,1,1,t,,,,\n"
@@ -174,7 +174,7 @@ TEST_F(SkinFolderTest, EveryBadKeyWarnsOnceAndLoadingGoesOn) {
           "[MACRODISPLAY]\n"
           "2=m,10,20,30,40,,\n");
     SkinLayouts layouts;
-    const SkinLoadResult result = LoadAdvancedSkin(skins(), 0, layouts);
+    const SkinLoadResult result = LoadAdvancedSkin(skins(), kChinese, layouts);
     ASSERT_TRUE(result.ok());
     std::vector<std::pair<std::string, int>> keys;
     for (const SkinKeyWarning& w : result.warnings)
@@ -189,7 +189,7 @@ TEST_F(SkinFolderTest, EveryBadKeyWarnsOnceAndLoadingGoesOn) {
 }
 
 TEST_F(SkinFolderTest, AdvancedLoaderReadsTheFourControlAreas) {
-    Write(SkinFile::Advanced, 1,
+    Write(SkinFile::Advanced, kEnglish,
           "[BUTTONPOS]\n"
           "30=track,100,200,300,12,,\n"
           "[EDIT]\n"
@@ -200,7 +200,7 @@ TEST_F(SkinFolderTest, AdvancedLoaderReadsTheFourControlAreas) {
           "1=list,-5,0,10,10,,\n"
           "2=steps,300,100,250,200,,\n");
     SkinLayouts layouts;
-    ASSERT_TRUE(LoadAdvancedSkin(skins(), 1, layouts).ok());
+    ASSERT_TRUE(LoadAdvancedSkin(skins(), kEnglish, layouts).ok());
     EXPECT_EQ(layouts.advanced.size(), kAdvancedItems);
     EXPECT_EQ(layouts.advanced.areas[30], (SkinRect{100, 200, 300, 12}));
     EXPECT_EQ(layouts.repeatCountArea, (SkinBox{10, 20, 40, 60}));
@@ -210,37 +210,37 @@ TEST_F(SkinFolderTest, AdvancedLoaderReadsTheFourControlAreas) {
 }
 
 TEST_F(SkinFolderTest, MissingFileIsReportedWithItsPathAndChangesNothing) {
-    Write(SkinFile::Main, 0, "[BUTTONPOS]\n0=x,1,1,1,1,Chinese,\n");
+    Write(SkinFile::Main, kChinese, "[BUTTONPOS]\n0=x,1,1,1,1,Chinese,\n");
     SkinLayouts layouts;
     layouts.main.texts[0] = "kept";
     layouts.color.texts[0] = "kept";
 
-    const SkinLoadResult english = LoadMainSkin(skins(), 1, layouts);
+    const SkinLoadResult english = LoadMainSkin(skins(), kEnglish, layouts);
     EXPECT_EQ(english.file.error, base::FileError::NotFound);
-    EXPECT_EQ(english.file.path, SkinLayoutPath(skins(), SkinFile::Main, 1).string());
+    EXPECT_EQ(english.file.path, SkinLayoutPath(skins(), SkinFile::Main, kEnglish).string());
     EXPECT_EQ(layouts.main.texts[0], "kept");
 
     // All four in order: the Chinese main file loads, then the missing colour file stops it.
-    const SkinLoadResult all = LoadSkinLayouts(skins(), 0, layouts);
+    const SkinLoadResult all = LoadSkinLayouts(skins(), kChinese, layouts);
     EXPECT_EQ(all.file.error, base::FileError::NotFound);
-    EXPECT_EQ(all.file.path, SkinLayoutPath(skins(), SkinFile::Color, 0).string());
+    EXPECT_EQ(all.file.path, SkinLayoutPath(skins(), SkinFile::Color, kChinese).string());
     EXPECT_EQ(layouts.main.texts[0], "Chinese");
     EXPECT_EQ(layouts.color.texts[0], "kept");
 }
 
 TEST_F(SkinFolderTest, ReloadReplacesEveryEntry) {
-    Write(SkinFile::Color, 1, "[BUTTONPOS]\n0=a,1,2,3,4,One,\n12=a,1,2,3,4,Twelve,\n");
-    Write(SkinFile::Color, 0, "[BUTTONPOS]\n0=a,5,6,7,8,一,\n");
-    Write(SkinFile::Warning, 0, "[BUTTONPOS]\n2=m,0,0,100,20,左键,\n");
+    Write(SkinFile::Color, kEnglish, "[BUTTONPOS]\n0=a,1,2,3,4,One,\n12=a,1,2,3,4,Twelve,\n");
+    Write(SkinFile::Color, kChinese, "[BUTTONPOS]\n0=a,5,6,7,8,一,\n");
+    Write(SkinFile::Warning, kChinese, "[BUTTONPOS]\n2=m,0,0,100,20,左键,\n");
     SkinLayouts layouts;
-    ASSERT_TRUE(LoadColorSkin(skins(), 1, layouts).ok());
+    ASSERT_TRUE(LoadColorSkin(skins(), kEnglish, layouts).ok());
     EXPECT_EQ(layouts.color.texts[12], "Twelve");
-    ASSERT_TRUE(LoadColorSkin(skins(), 0, layouts).ok());
+    ASSERT_TRUE(LoadColorSkin(skins(), kChinese, layouts).ok());
     EXPECT_EQ(layouts.color.areas[0], (SkinRect{5, 6, 7, 8}));
     EXPECT_EQ(layouts.color.texts[0], "一");
     EXPECT_EQ(layouts.color.texts[12], "");
     EXPECT_EQ(layouts.color.size(), kColorItems);
-    ASSERT_TRUE(LoadWarningSkin(skins(), 0, layouts).ok());
+    ASSERT_TRUE(LoadWarningSkin(skins(), kChinese, layouts).ok());
     EXPECT_EQ(layouts.warning.size(), kWarningItems);
     EXPECT_EQ(layouts.warning.texts[2], "左键");
 }

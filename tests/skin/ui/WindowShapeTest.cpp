@@ -137,12 +137,16 @@ TEST(BuildMaskRegion, ReadsTheMaskPictureOfTheSkinFolder) {
     // PNG keeps the pixels exact; the shape does not depend on the file type.
     ASSERT_TRUE(mask.save(QDir(folder.path()).filePath("warning_mask.png")));
 
-    const std::optional<MaskShape> shape = BuildMaskRegion(folder.path(), "\\warning_mask.png");
-    ASSERT_TRUE(shape.has_value());
-    EXPECT_EQ(shape->size, QSize(40, 30));
-    EXPECT_EQ(shape->region, QRegion(10, 5, 20, 20));
+    const MaskLoad loaded = BuildMaskRegion(folder.path(), "\\warning_mask.png");
+    ASSERT_TRUE(loaded.shape.has_value());
+    EXPECT_TRUE(loaded.result.ok());
+    EXPECT_EQ(loaded.shape->size, QSize(40, 30));
+    EXPECT_EQ(loaded.shape->region, QRegion(10, 5, 20, 20));
 
-    EXPECT_FALSE(BuildMaskRegion(folder.path(), "\\main_mask.jpg").has_value());
+    const MaskLoad missing = BuildMaskRegion(folder.path(), "\\main_mask.jpg");
+    EXPECT_FALSE(missing.shape.has_value());
+    EXPECT_EQ(missing.result.error, base::FileError::NotFound);
+    EXPECT_EQ(missing.result.path, QDir(folder.path()).filePath("main_mask.jpg").toStdString());
 }
 
 TEST(BuildHoverRegion, TogglesTheThreeControlAreasOutOfTheWindow) {
