@@ -12,6 +12,7 @@
 #include "app/MessageBoxNotifier.h"
 #include "app/SingleInstance.h"
 #include "app/SkinPreload.h"
+#include "app/StopRequest.h"
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
 #include "platform/ExecutableFolder.h"
@@ -27,22 +28,46 @@ constexpr int kUsage = 2;
 
 constexpr char kWindowProgram[] = "trq-gmouse";
 
-// The window that RequestExit ends; window thread only.
+// The window that RequestExit ends once its start-up is over (until then the start-up
+// ends itself at its next step); window thread only.
 CTRQ_GMouseDlg* runningWindow = nullptr;
+
+void StopOnWindowThread() {
+    StopRequest::CloseDialogs();
+    if (runningWindow != nullptr) runningWindow->ExitDriver();
+}
 
 int Complain(const std::string& line, int code) {
     std::cerr << "trq-gmouse: " << line << '\n';
     return code;
 }
 
-// A copy that holds the lock but answers nobody yet is still starting up: ask it for a
-// while before giving up.
+// How long a later copy waits for a copy that holds the lock but does not answer yet.
+constexpr auto kStartingCopyWait = std::chrono::seconds(5);
+
+// A copy that holds the lock but answers nobody yet is still starting up (it answers once
+// its window is shown): ask it again until it answers or the wait is over.
 bool AskStartingCopyToShow(const QString& name) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        if (SingleInstance::AskRunningCopyToShow(name, 100)) return true;
+    const auto giveUp = std::chrono::steady_clock::now() + kStartingCopyWait;
+    while (!StopRequest::Requested()) {
+        if (SingleInstance::AskRunningCopyToShow(name, 200)) return true;
+        if (std::chrono::steady_clock::now() >= giveUp) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// Told to the user (and on stderr) when the copy that holds the lock never answered.
+int NoAnswer() {
+    const std::string text =
+        "Another TRQ_GMouse window is starting up and did not answer within " +
+        std::to_string(std::chrono::seconds(kStartingCopyWait).count()) +
+        " seconds (it may be waiting for an answer to one of its messages). Its window "
+        "shows once its start-up is over.";
+    std::cerr << "trq-gmouse: " << text << '\n';
+    MessageBoxNotifier notifier;
+    notifier.ShowMessage(text);
+    return kFailed;
 }
 
 }  // namespace
@@ -58,6 +83,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         std::cout << AppUsage();
         return kOk;
     }
+    if (StopRequest::Requested()) return kOk;  // before anything was opened
 
     // A second copy only brings the first one's window back: it opens no device and writes
     // no file.
@@ -67,13 +93,14 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     platform::InstanceLockResult lock = platform::LockInstance(lockFile);
     if (!lock.lock) {
         if (lock.heldElsewhere && lock.holder == kWindowProgram) {
-            AskStartingCopyToShow(serverName);
-            return kOk;
+            if (AskStartingCopyToShow(serverName) || StopRequest::Requested()) return kOk;
+            return NoAnswer();
         }
-        std::string text = lock.heldElsewhere
-                               ? platform::RunningCopyMessage(lock.holder) +
-                                     " and drives the mouse; stop it before starting the window."
-                               : lock.error;
+        std::string text =
+            lock.heldElsewhere
+                ? "The window cannot start: " + platform::RunningCopyMessage(lock.holder) +
+                      " and drives the mouse; stop it first."
+                : lock.error;
         if (!text.empty()) text[0] = static_cast<char>(std::toupper(text[0]));
         std::cerr << "trq-gmouse: " << text << '\n';
         MessageBoxNotifier notifier;
@@ -85,13 +112,8 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     const base::ProgramPaths paths{options.home ? *options.home : platform::ExecutableFolder()};
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
                         settings::ReadLanguage(paths.ConfigPath()));
+    // Later copies are answered only once the window is built and shown (see below).
     SingleInstance instance;
-    if (QString error; !instance.Listen(serverName, error)) {
-        // The window still works; only a second copy cannot reach it.
-        Complain("cannot answer other copies at " + serverName.toStdString() + ": " +
-                     error.toStdString(),
-                 0);
-    }
 
     MessageBoxNotifier notifier;
     DriverEvents events;
@@ -105,36 +127,41 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     {
         CTRQ_GMouseDlg dialog(*session, events, notifier);
         notifier.SetWindow(&dialog);
-        QObject::connect(&instance, &SingleInstance::showRequested, &dialog,
-                         &CTRQ_GMouseDlg::ShowWindowCommand);
+        // Queued: a quit asked for before exec() has started would be lost; an end during
+        // the start-up is seen by the start-up itself, and exec() is then never entered.
         QObject::connect(&dialog, &CTRQ_GMouseDlg::ended, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
-        runningWindow = &dialog;
-        if (dialog.OnInitDialog(preload)) {
-            dialog.show();
-            code = QApplication::exec();
+        if (!dialog.OnInitDialog(preload)) {
+            // No mouse, no skin or unreadable settings (the user was told), or a stop.
+            code = dialog.StoppedInStartUp() ? kOk : kFailed;
+        } else if (StopRequest::Requested() || dialog.Ended()) {
+            dialog.ExitDriver();
         } else {
-            code = kFailed;  // no mouse, no skin or unreadable settings: the user was told
+            dialog.show();
+            // A later copy that asked during the start-up has been waiting for this answer:
+            // before now there was no window to show, only an unfinished one.
+            if (QString why; !instance.Listen(serverName, why)) {
+                // The window still works; only a second copy cannot reach it.
+                Complain("cannot answer other copies at " + serverName.toStdString() + ": " +
+                             why.toStdString(),
+                         0);
+            }
+            QObject::connect(&instance, &SingleInstance::showRequested, &dialog,
+                             &CTRQ_GMouseDlg::ShowWindowCommand);
+            runningWindow = &dialog;
+            code = QApplication::exec();
+            runningWindow = nullptr;
+            // exec() returns after ExitDriver; should anything else end it, the mouse still
+            // hears the goodbye.
+            dialog.ExitDriver();
         }
-        runningWindow = nullptr;
         notifier.SetWindow(nullptr);
     }
     return code;
 }
 
 void CTRQ_GMouseApp::RequestExit() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) return;
-    QMetaObject::invokeMethod(
-        app,
-        [] {
-            if (runningWindow != nullptr) {
-                runningWindow->ExitDriver();
-            } else {
-                QCoreApplication::quit();
-            }
-        },
-        Qt::QueuedConnection);
+    StopRequest::Request(&StopOnWindowThread);
 }
 
 }  // namespace trq::app

@@ -15,6 +15,7 @@
 #include "app/CAboutDlg.h"
 #include "app/DriverEvents.h"
 #include "app/SkinPreload.h"
+#include "app/StopRequest.h"
 #include "app/TrayIcon.h"
 #include "app/WindowCommands.h"
 #include "app/X11WindowState.h"
@@ -68,7 +69,8 @@ CTRQ_GMouseDlg::CTRQ_GMouseDlg(platform::DriverSession& session, DriverEvents& e
               },
               Qt::QueuedConnection);
       }),
-      tray_(std::make_unique<TrayIcon>()) {
+      tray_(std::make_unique<TrayIcon>()),
+      coreShutdown_(session.Driver()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -104,17 +106,21 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
         ExitDriver();
         return false;
     }
+    if (StopStartUp()) return false;
     setWindowTitle(FromUtf8(base::kWindowTitle));
     const base::Language language = driver.Language();
     if (!LoadLayouts(language)) return false;
+    if (StopStartUp()) return false;
     if (!ShapeMainWindow(preload.TakeMask())) return false;
     hooks_.macroPage->LoadContextMenu(language);
     tray_->LoadMenu(language);
+    if (StopStartUp()) return false;
     if (!driver.FindMouse()) {
         notifier_.ShowMessage(base::PlugInMessage(language));
         ExitDriver();
         return false;
     }
+    if (StopStartUp()) return false;
     // The mouse gets 5 ms before the settings go to it. Meanwhile the page's texts are drawn
     // once and dropped, while the pictures are still being decoded: text is slow the first
     // time this thread draws it, and the first paint, after the apply, should be quick.
@@ -123,7 +129,17 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     pictures_ = preload.TakePictures();
     std::this_thread::sleep_until(found + std::chrono::milliseconds(5));
     Apply();
+    if (StopStartUp()) return false;
     tray_->Add();
+    return true;
+}
+
+bool CTRQ_GMouseDlg::StopStartUp() {
+    // A stop request, or an end that came meanwhile (the mouse removed while a message box
+    // waited): the start-up never resumes after ExitDriver.
+    if (!ended_ && !StopRequest::Requested()) return false;
+    stoppedInStartUp_ = !ended_;
+    ExitDriver();
     return true;
 }
 
@@ -521,7 +537,9 @@ void CTRQ_GMouseDlg::ExitDriver() {
     ended_ = true;
     preview_.Stop();
     tray_->Remove();
-    session_.Driver().ExitDriver();
+    coreShutdown_.Run();
+    // A message box or dialog open now would keep the program up until OK is clicked.
+    StopRequest::CloseDialogs();
     close();
     emit ended();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/CoreShutdown.h"
 #include "app/LedPreviewController.h"
 #include "app/WindowHooks.h"
 #include "base/FileResult.h"
@@ -59,7 +60,8 @@ class CTRQ_GMouseDlg : public QWidget {
     // The start-up sequence: workers, settings, title, skin layouts, fonts, shape, menus,
     // the mouse, apply, tray icon. True when the window is to be shown; false when the
     // program is to end (a missing layout file or mask, or no mouse: the user was told and
-    // ExitDriver has run).
+    // ExitDriver has run). A stop request (StopRequest) or ExitDriver during the start-up
+    // ends it at its next step, with ExitDriver run once; see StoppedInStartUp.
     bool OnInitDialog();
     // The same with the skin's preparation already under way (started by the caller as
     // early as it can, for the page shown first: Main).
@@ -72,8 +74,9 @@ class CTRQ_GMouseDlg : public QWidget {
     // Hides the window to the tray; where the desktop has no tray it only minimises, since
     // a hidden window could not be brought back.
     void HideToTray();
-    // Removes the tray icon, tells the mouse the program leaves, sets the pointer speed to
-    // 10 and closes the window; then ended() is emitted. Runs once.
+    // Removes the tray icon, runs the core's exit sequence (CoreShutdown: what the mouse
+    // holds released, the close command last, the pointer speed), closes any open dialog
+    // and the window; then ended() is emitted. Runs once.
     void ExitDriver();
     void SwitchLanguage(base::Language language);
     // A command of the tray or window menu.
@@ -91,6 +94,8 @@ class CTRQ_GMouseDlg : public QWidget {
     const skin::SkinLayouts& Layouts() const { return layouts_; }
     bool LeftButtonHeld() const { return leftButtonHeld_; }
     bool Ended() const { return ended_; }
+    // The start-up ended because a stop was requested, not because it failed.
+    bool StoppedInStartUp() const { return stoppedInStartUp_; }
     bool PreviewRunning() const { return preview_.Running(); }
     const QRegion& WindowRegion() const { return windowRegion_; }
     TrayIcon& Tray() { return *tray_; }
@@ -118,6 +123,8 @@ class CTRQ_GMouseDlg : public QWidget {
     void WarmUpTexts();
     void Repaint(skin::HoverRepaint what);
 
+    // Between start-up steps: true (with ExitDriver run) when the start-up must end here.
+    bool StopStartUp();
     bool LoadLayouts(base::Language language);
     // Shapes the window from its mask's region; a missing or refused mask ends the program.
     bool ShapeMainWindow(const skinui::MaskLoad& mask);
@@ -178,7 +185,9 @@ class CTRQ_GMouseDlg : public QWidget {
     LedPreviewController preview_;
 
     std::unique_ptr<TrayIcon> tray_;
+    CoreShutdown coreShutdown_;
     bool ended_ = false;
+    bool stoppedInStartUp_ = false;
 };
 
 }  // namespace trq::app

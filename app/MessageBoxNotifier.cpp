@@ -3,13 +3,20 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <iostream>
 
+#include "app/StopRequest.h"
 #include "base/Messages.h"
 
 namespace trq::app {
 namespace {
 
 void Show(QWidget* parent, const QString& text) {
+    if (StopRequest::Requested()) {
+        // The program is on its way out: a box would hold it there until OK is clicked.
+        std::cerr << "trq-gmouse: " << text.toStdString() << '\n';
+        return;
+    }
     QMessageBox::information(
         parent,
         QString::fromUtf8(base::kAppName.data(), static_cast<qsizetype>(base::kAppName.size())),

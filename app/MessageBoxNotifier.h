@@ -15,7 +15,8 @@ class MessageBoxNotifier final : public base::Notifier {
     void SetWindow(QWidget* window) { window_ = window; }
 
     // Modal on the window thread. From another thread the box is queued to the window
-    // thread and this returns at once: a worker never waits for the user.
+    // thread and this returns at once: a worker never waits for the user. Once a stop is
+    // requested (StopRequest) the text goes to stderr instead, and an open box is closed.
     void ShowMessage(std::string_view text) override;
 
   private:

@@ -1,20 +1,15 @@
 #include "app/SingleInstance.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <chrono>
 
 #include "platform/InstanceLock.h"
+#include "platform/InstanceSocket.h"
 
 namespace trq::app {
-namespace {
-
-constexpr char kShowRequest[] = "show\n";
-constexpr char kShown[] = "shown\n";
-
-}  // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
+// The listener's thread ends here, before the object its posts go to.
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::ServerName() {
@@ -22,43 +17,21 @@ QString SingleInstance::ServerName() {
 }
 
 bool SingleInstance::AskRunningCopyToShow(const QString& name, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(kShowRequest);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
-    }
-    return socket.readLine() == kShown;
+    return platform::AskToShow(name.toStdString(), std::chrono::milliseconds(timeoutMs)) ==
+           platform::AskOutcome::Shown;
 }
 
 bool SingleInstance::Listen(const QString& name, QString& error) {
-    QLocalServer::removeServer(name);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name)) {
-        error = server_->errorString();
-        return false;
-    }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-    return true;
-}
-
-void SingleInstance::OnConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine() != kShowRequest) continue;
-                emit showRequested();
-                socket->write(kShown);
-                socket->flush();
-            }
-            // Requests are one short line: a caller sending more is not one of ours.
-            if (socket->bytesAvailable() > 64) socket->abort();
-        });
-    }
+    std::string why;
+    // Requests come on the listener's thread; the window hears them on its own.
+    socket_ = platform::ListenForShow(
+        name.toStdString(),
+        [this] {
+            QMetaObject::invokeMethod(this, &SingleInstance::showRequested, Qt::QueuedConnection);
+        },
+        why);
+    if (!socket_) error = QString::fromStdString(why);
+    return socket_ != nullptr;
 }
 
 }  // namespace trq::app

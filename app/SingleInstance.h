@@ -2,13 +2,16 @@
 
 // One window per user: the first copy answers on a local socket, a later copy asks it to
 // show its window and ends. Nothing is shared with other users: the socket lies in the
-// user's runtime folder (or carries the user id in the temp folder) and only the user may
-// connect.
+// user's private runtime folder, and each end checks that the other runs as the same user
+// (platform/InstanceSocket.h).
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
-class QLocalServer;
+namespace trq::platform {
+class InstanceSocket;
+}
 
 namespace trq::app {
 
@@ -23,7 +26,7 @@ class SingleInstance : public QObject {
     static QString ServerName();
 
     // Asks the copy answering at `name` to show its window. True once it confirmed; false
-    // when nobody answers within `timeoutMs`.
+    // when nobody answers within `timeoutMs`, or the copy there runs as another user.
     static bool AskRunningCopyToShow(const QString& name, int timeoutMs);
 
     // Starts answering at `name`. Call only while holding the instance lock and after
@@ -36,9 +39,7 @@ class SingleInstance : public QObject {
     void showRequested();
 
   private:
-    void OnConnection();
-
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<platform::InstanceSocket> socket_;
 };
 
 }  // namespace trq::app

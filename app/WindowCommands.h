@@ -16,8 +16,8 @@ inline constexpr std::int32_t kExitDriverEnglish = 32800;
 inline constexpr std::int32_t kShowWindowChinese = 32837;
 inline constexpr std::int32_t kExitDriverChinese = 32838;
 
-// The window menu (right click or Alt+Space on the window): minimise, close (to the tray)
-// and the about box.
+// The window menu (right click or Alt+Space on the window): minimise, close (to the tray),
+// Exit Driver (the way out where the desktop has no tray) and the about box.
 inline constexpr std::int32_t kMinimiseCommand = 0xF020;
 inline constexpr std::int32_t kCloseCommand = 0xF060;
 inline constexpr std::int32_t kAboutCommand = 16;
@@ -55,11 +55,14 @@ inline std::array<skin::MenuEntry, 2> TrayMenuEntries(base::Language language) {
             skin::MenuEntry{"关闭驱动", kExitDriverChinese}};
 }
 
-// The window menu of a language; the about entry reads the same in both.
-inline std::array<skin::MenuEntry, 4> WindowMenuEntries(base::Language language) {
+// The window menu of a language; Exit Driver reads as in the tray menu, the about entry
+// the same in both.
+inline std::array<skin::MenuEntry, 6> WindowMenuEntries(base::Language language) {
     const bool english = language == base::Language::English;
     return {skin::MenuEntry{english ? "Minimize" : "最小化", kMinimiseCommand},
             skin::MenuEntry{english ? "Close" : "关闭", kCloseCommand},
+            skin::MenuEntry{"", skin::kMenuSeparatorId},
+            TrayMenuEntries(language)[1],
             skin::MenuEntry{"", skin::kMenuSeparatorId},
             skin::MenuEntry{"About TRQ_GMouse...", kAboutCommand}};
 }

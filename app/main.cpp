@@ -1,20 +1,15 @@
 // trq-gmouse: the window program.
 
 #include <QApplication>
-#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "app/AppOptions.h"
 #include "app/CTRQ_GMouseApp.h"
+#include "app/DisplayOpenGuard.h"
+#include "app/StopRequest.h"
 #include "platform/TerminationSignals.h"
-
-namespace {
-
-std::atomic<bool> applicationExists{false};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -34,16 +29,19 @@ int main(int argc, char** argv) {
     }
     // Before any thread starts (Qt starts some), so every thread leaves the signals to it.
     // Ending the session or a kill then ends the program like Exit Driver.
-    auto termination = trq::platform::CatchTerminationSignals([](int) {
-        if (applicationExists.load()) trq::app::CTRQ_GMouseApp::RequestExit();
-    });
-    auto application = std::make_unique<QApplication>(argc, argv);
+    auto termination = trq::platform::CatchTerminationSignals(
+        [](int) { trq::app::CTRQ_GMouseApp::RequestExit(); });
+    std::unique_ptr<QApplication> application;
+    {
+        trq::app::DisplayOpenGuard noDisplayEndsClearly;
+        application = std::make_unique<QApplication>(argc, argv);
+    }
     QApplication::setApplicationName(QStringLiteral("trq-gmouse"));
-    applicationExists.store(true);
+    trq::app::StopRequest::SetApplicationExists(true);
     trq::app::CTRQ_GMouseApp app;
     const int code = app.InitInstance(QApplication::arguments());
     termination.reset();  // no signal handler runs past this point
-    applicationExists.store(false);
+    trq::app::StopRequest::SetApplicationExists(false);
     application.reset();
     return code;
 }

@@ -199,6 +199,26 @@ std::string_view CutToChars(std::string_view text, std::size_t maxChars) {
     return text.substr(0, pos);
 }
 
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// A trimmed value in one matching pair of quotes reads without them, as Windows reads it.
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The text to store for a value: one that would lose its quotes on reading gets another
+// pair, so that it reads back as it was given (less its surrounding blanks).
+std::string Stored(const std::string& value) {
+    const std::string_view trimmed = TrimBlanks(value);
+    if (Unquoted(trimmed).size() == trimmed.size()) return value;
+    return '"' + std::string(trimmed) + '"';
+}
+
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -248,11 +268,10 @@ std::string IniDocument::ToBytes() const {
 }
 
 IniDocument::Line IniDocument::LineFrom(std::size_t begin) const {
-    const std::size_t newline = text_.find('\n', begin);
-    if (newline == std::string::npos) return {begin, text_.size(), text_.size()};
-    std::size_t textEnd = newline;
-    if (textEnd > begin && text_[textEnd - 1] == '\r') --textEnd;
-    return {begin, textEnd, newline + 1};
+    const std::size_t end = text_.find_first_of("\r\n", begin);
+    if (end == std::string::npos) return {begin, text_.size(), text_.size()};
+    const bool crLf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+    return {begin, end, end + (crLf ? 2 : 1)};
 }
 
 std::string_view IniDocument::TextOf(const Line& line) const {
@@ -296,7 +315,7 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
     const std::optional<Line> line = FindKeyLine(*range, key);
     if (!line) return std::nullopt;
     const std::string_view text = TextOf(*line);
-    return TrimBlanks(text.substr(text.find('=') + 1));
+    return Unquoted(TrimBlanks(text.substr(text.find('=') + 1)));
 }
 
 std::string IniDocument::Read(std::string_view section, std::string_view key,
@@ -312,9 +331,9 @@ bool IniDocument::HasSection(std::string_view section) const {
 }
 
 std::string IniDocument::NewLineEnd() const {
-    const std::size_t newline = text_.find('\n');
-    if (newline == std::string::npos) return std::string(kCrLf);
-    return newline > 0 && text_[newline - 1] == '\r' ? std::string(kCrLf) : "\n";
+    const Line first = LineFrom(0);
+    if (first.next == first.textEnd) return std::string(kCrLf);
+    return text_.substr(first.textEnd, first.next - first.textEnd);
 }
 
 std::size_t IniDocument::EndLine(const Line& line) {
@@ -330,12 +349,12 @@ bool IniDocument::Write(std::string_view section, std::string_view key, std::str
     const std::string sectionName =
         utf16 ? ValidUtf8(TrimBlanks(section)) : std::string(TrimBlanks(section));
     const std::string keyName = utf16 ? ValidUtf8(TrimBlanks(key)) : std::string(TrimBlanks(key));
-    const std::string text = utf16 ? ValidUtf8(value) : std::string(value);
+    const std::string text = Stored(utf16 ? ValidUtf8(value) : std::string(value));
     const std::string end = NewLineEnd();
 
     const std::optional<Range> range = FindSection(sectionName);
     if (!range) {
-        if (!text_.empty() && text_.back() != '\n') text_ += end;
+        if (!text_.empty() && text_.back() != '\n' && text_.back() != '\r') text_ += end;
         text_ += "[" + sectionName + "]" + end + keyName + "=" + text + end;
         return true;
     }
@@ -354,7 +373,9 @@ bool IniDocument::Write(std::string_view section, std::string_view key, std::str
         if (!IsBlankLine(TextOf(line)) && !IsComment(TextOf(line))) after = line;
     }
     const std::size_t insertAt = EndLine(after);
-    text_.insert(insertAt, keyName + "=" + text + end);
+    // A lone CR right before a LF would take that LF (a blank line) as its own.
+    const bool wouldJoin = end == "\r" && insertAt < text_.size() && text_[insertAt] == '\n';
+    text_.insert(insertAt, keyName + "=" + text + (wouldJoin ? std::string(kCrLf) : end));
     return true;
 }
 

@@ -6,13 +6,16 @@
 // Format: a section starts with a line "[name]" (the name runs to the line's last ']');
 // inside it, "key=value" lines. Section and key names compare without regard to ASCII letter
 // case and without their surrounding blanks (space, tab); the first of duplicated sections
-// or keys wins. A value is the text after the first '=' with surrounding blanks removed.
-// Lines starting with ';' (after blanks) are comments. Lines before the first section and
-// everything else are kept as they are and ignored.
+// or keys wins. A value is the text after the first '=' with surrounding blanks removed, and
+// then one matching pair of '"' or '\'' around it (K="1" reads 1, K="1 reads "1). Lines starting
+// with ';' (after blanks) are comments. Lines before the first section and everything else are kept
+// as they are and ignored.
 //
 // Encodings: UTF-8 with or without BOM, and UTF-16LE with BOM, are read; a file is written
-// back in the encoding (and BOM) it had, a new file as UTF-8 without BOM. Line ends (CRLF or
-// LF, per line) are kept; new lines take the file's first line end, CRLF in a new file.
+// back in the encoding (and BOM) it had, a new file as UTF-8 without BOM. A line ends at CRLF,
+// LF or a lone CR (files from old Macs and mixed files); line ends are kept as they are, new
+// lines take the file's first line end, CRLF in a new file (and CRLF for a new line that
+// would otherwise end in a lone CR right before an LF).
 // Bytes that are not valid UTF-8 (or UTF-16) survive untouched: lone UTF-16 surrogates are
 // held as their three-byte UTF-8 forms (WTF-8), an odd last byte of a UTF-16 file is kept.
 //
@@ -49,7 +52,8 @@ class IniDocument {
     // The file's bytes in its own encoding; FromBytes(x).ToBytes() == x for every x.
     std::string ToBytes() const;
 
-    // The trimmed value of a key, or nothing when the section or key is missing.
+    // The value of a key (trimmed, one pair of quotes removed), or nothing when the section or
+    // key is missing.
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
     // Like the private-profile read: the value, or "" when missing, cut to at most
@@ -57,7 +61,9 @@ class IniDocument {
     std::string Read(std::string_view section, std::string_view key, std::size_t bufferChars) const;
 
     // Sets a key's value by the editing rules above, creating key and section as needed
-    // (names are written without their surrounding blanks, the value as given). Returns
+    // (names are written without their surrounding blanks, the value as given, except that
+    // a value whose trimmed text is in matching quotes is stored trimmed in one more pair
+    // of '"', so that it reads back with its quotes). Returns
     // false and changes nothing when the texts cannot be stored so that they read back:
     // a line break ('\r' or '\n') in any of them, or a key that is empty, contains '=' or
     // starts with ';' or '['. In a UTF-16 file, text that is not valid UTF-8 is stored as

@@ -26,11 +26,15 @@ struct InstanceLockResult {
 
 // What a refused copy tells the user about the copy that runs, by its program name:
 // "the TRQ_GMouse window (trq-gmouse) is already running", "trq-gmouse-ctl is already
-// running", else "another copy of TRQ_GMouse is already running".
+// running", else "another copy of TRQ_GMouse is already running". The text may start with
+// a program's name, which is lower case: never make it the start of a sentence.
 std::string RunningCopyMessage(std::string_view holder);
 
-// Takes the lock at `file`. The holder's program name (the executable's file name) is
-// written into the file, so a refused copy can say which program runs (InstanceLockOwner).
+// Takes the lock at `file`. Its folder is made when missing and must be private to this
+// user (PreparePrivateFolder); the file is opened without following a symlink and must be a
+// regular file of this user, else the lock is refused with the reason. The holder's program
+// name (the executable's file name) is written into the file, so a refused copy can say
+// which program runs (InstanceLockOwner).
 InstanceLockResult LockInstance(const std::filesystem::path& file);
 
 // LockInstance's lock; nullptr when another process holds it or it cannot be made.
@@ -40,11 +44,10 @@ std::unique_ptr<InstanceLock> TryLockInstance(const std::filesystem::path& file)
 // window) or "trq-gmouse-ctl"; empty when unknown.
 std::string InstanceLockOwner(const std::filesystem::path& file);
 
-// The lock file of this user: $XDG_RUNTIME_DIR/trq-gmouse.lock, else
-// <temp>/trq-gmouse-<uid>.lock.
+// The lock file of this user: UserRuntimePath("trq-gmouse.lock").
 std::filesystem::path DefaultInstanceLockFile();
 
-// A path private to this user for `name`: $XDG_RUNTIME_DIR/<name>, else <temp>/<name>-<uid>.
+// A path for `name` in this user's runtime folder (UserRuntimeFolder, platform/RuntimeFolder.h).
 std::filesystem::path UserRuntimePath(std::string_view name);
 
 }  // namespace trq::platform

@@ -10,26 +10,26 @@
 #include <string_view>
 
 #include "platform/linux/FdWatcher.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 namespace {
 
 class FifoControlPipe final : public ControlPipe {
   public:
-    FifoControlPipe(std::filesystem::path path, int fifo, ControlLineHandler handler,
+    FifoControlPipe(std::filesystem::path path, UniqueFd fifo, ControlLineHandler handler,
                     ControlLineHandler refused)
         : path_(std::move(path)),
-          fifo_(fifo),
+          fifo_(std::move(fifo)),
           handler_(std::move(handler)),
           refused_(std::move(refused)) {
         // Lines written before the program opened the pipe are handled before it goes on.
         while (ReadLines()) {
         }
-        watcher_.emplace(fifo_, [this] { ReadLines(); });
+        watcher_.emplace(fifo_.get(), [this] { ReadLines(); });
     }
     ~FifoControlPipe() override {
         watcher_.reset();
-        ::close(fifo_);
         ::unlink(path_.c_str());
     }
     FifoControlPipe(const FifoControlPipe&) = delete;
@@ -41,7 +41,7 @@ class FifoControlPipe final : public ControlPipe {
     // False when nothing was waiting.
     bool ReadLines() {
         char buffer[512];
-        const ssize_t n = ::read(fifo_, buffer, sizeof buffer);
+        const ssize_t n = ::read(fifo_.get(), buffer, sizeof buffer);
         if (n <= 0) return false;  // EAGAIN; no end of file, as we hold the pipe open for writing
         for (const char c : std::string_view(buffer, static_cast<std::size_t>(n))) {
             if (c == '\n') {
@@ -74,7 +74,7 @@ class FifoControlPipe final : public ControlPipe {
     }
 
     std::filesystem::path path_;
-    int fifo_;
+    const UniqueFd fifo_;
     ControlLineHandler handler_;
     ControlLineHandler refused_;
     std::string pending_;    // the watcher's thread only
@@ -97,13 +97,13 @@ std::unique_ptr<ControlPipe> OpenControlPipe(const std::filesystem::path& path,
         return nullptr;
     }
     // Read-write, so the pipe never reports end-of-file when a writer closes it.
-    const int fifo = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fifo < 0) {
+    UniqueFd fifo(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fifo) {
         error = "cannot open " + path.string() + ": " + std::strerror(errno);
         return nullptr;
     }
-    auto pipe =
-        std::make_unique<FifoControlPipe>(path, fifo, std::move(handler), std::move(refused));
+    auto pipe = std::make_unique<FifoControlPipe>(path, std::move(fifo), std::move(handler),
+                                                  std::move(refused));
     if (!pipe->ok()) {
         error = std::string("cannot watch the control pipe: ") + std::strerror(errno);
         return nullptr;

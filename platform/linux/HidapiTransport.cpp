@@ -18,6 +18,7 @@
 #include "platform/linux/HidrawCollections.h"
 #include "platform/linux/HidrawReadHandle.h"
 #include "platform/linux/SystemError.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 namespace {
@@ -67,20 +68,19 @@ std::string Utf8FromWide(const wchar_t* text) {
 }
 
 // Opens `path` with `flags` (plus close-on-exec) if it is a hidraw node: a character device
-// that tells its descriptor size. -1 with the reason in `error` otherwise.
-int OpenHidrawNode(const std::string& path, int flags, std::string& error) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
+// that tells its descriptor size. Empty with the reason in `error` otherwise.
+UniqueFd OpenHidrawNode(const std::string& path, int flags, std::string& error) {
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (!fd) {
         error = SystemErrorText("open", errno);
-        return -1;
+        return {};
     }
     struct stat status {};
     int descriptorSize = 0;
-    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode) ||
-        ::ioctl(fd, HIDIOCGRDESCSIZE, &descriptorSize) < 0) {
-        ::close(fd);
+    if (::fstat(fd.get(), &status) != 0 || !S_ISCHR(status.st_mode) ||
+        ::ioctl(fd.get(), HIDIOCGRDESCSIZE, &descriptorSize) < 0) {
         error = "not a hidraw device";
-        return -1;
+        return {};
     }
     return fd;
 }
@@ -174,8 +174,8 @@ std::unique_ptr<device::HidHandle> HidapiTransport::Open(const std::string& path
 
 std::unique_ptr<device::HidHandle> HidapiTransport::OpenForReading(const std::string& path) {
     std::string error;
-    const int fd = OpenHidrawNode(path, O_RDONLY | O_NONBLOCK, error);
-    if (fd < 0) {
+    UniqueFd fd = OpenHidrawNode(path, O_RDONLY | O_NONBLOCK, error);
+    if (!fd) {
         SetError("cannot open " + path + " for reading: " + error);
         return nullptr;
     }
@@ -187,7 +187,8 @@ std::unique_ptr<device::HidHandle> HidapiTransport::OpenForReading(const std::st
         const device::ParsedDescriptor parsed = device::ParseReportDescriptor(*descriptor);
         if (parsed.ok()) numbered = parsed.usesReportIds;
     }
-    std::unique_ptr<device::HidHandle> handle = MakeHidrawReadHandle(fd, numbered, error);
+    std::unique_ptr<device::HidHandle> handle =
+        MakeHidrawReadHandle(std::move(fd), numbered, error);
     if (!handle) SetError("cannot open " + path + " for reading: " + error);
     return handle;
 }
@@ -196,12 +197,10 @@ std::unique_ptr<device::HidHandle> HidapiTransport::OpenForWriting(const std::st
     std::string error;
     // hidapi 0.13.1 crashes (frees an uninitialised pointer) when the node it opens does not
     // answer as a hidraw node, so that is made sure of first.
-    const int probe = OpenHidrawNode(path, O_RDWR, error);
-    if (probe < 0) {
+    if (!OpenHidrawNode(path, O_RDWR, error)) {
         SetError("cannot open " + path + " for writing: " + error);
         return nullptr;
     }
-    ::close(probe);
 
     hid_device* device = nullptr;
     {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "platform/linux/SystemError.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 namespace {
@@ -39,20 +40,6 @@ std::vector<CollectionMatch> MatchInOrder(const std::vector<device::CollectionUs
     return matches;
 }
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 }  // namespace
 
 std::optional<std::filesystem::path> ReportDescriptorPath(const std::filesystem::path& sysfsRoot,
@@ -78,8 +65,8 @@ std::optional<std::vector<std::uint8_t>> ReadReportDescriptor(
         error = "no report descriptor for " + std::string(devnode) + ": not a hidraw node";
         return std::nullopt;
     }
-    const FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+    const UniqueFd file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         error = SystemErrorText("cannot open " + path->string(), errno);
         return std::nullopt;
     }

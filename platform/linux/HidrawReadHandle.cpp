@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/linux/SystemError.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 namespace {
@@ -24,13 +25,8 @@ constexpr std::chrono::milliseconds kLongestWait = std::chrono::hours{24 * 365};
 
 class HidrawReadHandle final : public device::HidHandle {
   public:
-    HidrawReadHandle(int fd, int cancelFd, bool numberedReports)
-        : fd_(fd), cancelFd_(cancelFd), numberedReports_(numberedReports) {}
-
-    ~HidrawReadHandle() override {
-        ::close(fd_);
-        ::close(cancelFd_);
-    }
+    HidrawReadHandle(UniqueFd fd, UniqueFd cancelFd, bool numberedReports)
+        : fd_(std::move(fd)), cancelFd_(std::move(cancelFd)), numberedReports_(numberedReports) {}
 
     HidrawReadHandle(const HidrawReadHandle&) = delete;
     HidrawReadHandle& operator=(const HidrawReadHandle&) = delete;
@@ -61,7 +57,7 @@ class HidrawReadHandle final : public device::HidHandle {
                     std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
                 waitMs = static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
             }
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
+            pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {cancelFd_.get(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, waitMs);
             if (ready < 0) {
                 if (errno == EINTR) continue;
@@ -78,7 +74,7 @@ class HidrawReadHandle final : public device::HidHandle {
             // Reports still queued are read before a hang-up is reported.
             if ((fds[0].revents & POLLIN) == 0) return Disconnected("the device was removed");
 
-            const ssize_t got = ::read(fd_, buffer.data() + prefix, buffer.size() - prefix);
+            const ssize_t got = ::read(fd_.get(), buffer.data() + prefix, buffer.size() - prefix);
             if (got > 0) {
                 if (prefix != 0) buffer[0] = 0;
                 return {ReadStatus::Ok, static_cast<std::size_t>(got) + prefix};
@@ -101,7 +97,7 @@ class HidrawReadHandle final : public device::HidHandle {
         cancelled_.store(true);
         const std::uint64_t one = 1;
         // Only fails when the counter is about to overflow, and then it is readable anyway.
-        [[maybe_unused]] const ssize_t written = ::write(cancelFd_, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = ::write(cancelFd_.get(), &one, sizeof one);
     }
 
     std::string LastError() const override {
@@ -121,8 +117,8 @@ class HidrawReadHandle final : public device::HidHandle {
         lastError_ = text;
     }
 
-    const int fd_;
-    const int cancelFd_;
+    const UniqueFd fd_;
+    const UniqueFd cancelFd_;
     const bool numberedReports_;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> disconnected_{false};
@@ -132,15 +128,14 @@ class HidrawReadHandle final : public device::HidHandle {
 
 }  // namespace
 
-std::unique_ptr<device::HidHandle> MakeHidrawReadHandle(int fd, bool numberedReports,
+std::unique_ptr<device::HidHandle> MakeHidrawReadHandle(UniqueFd fd, bool numberedReports,
                                                         std::string& error) {
-    const int cancelFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (cancelFd < 0) {
+    UniqueFd cancelFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!cancelFd) {
         error = SystemErrorText("eventfd", errno);
-        ::close(fd);
         return nullptr;
     }
-    return std::make_unique<HidrawReadHandle>(fd, cancelFd, numberedReports);
+    return std::make_unique<HidrawReadHandle>(std::move(fd), std::move(cancelFd), numberedReports);
 }
 
 }  // namespace trq::platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/HidTransport.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 
@@ -13,7 +14,7 @@ namespace trq::platform {
 // the device's reports carry no id and each read puts a 0 before the data, as callers
 // expect byte 0 to be the id. Sending feature reports through it fails. Returns nullptr
 // with the reason in `error` when the cancel event cannot be made (fd is closed then).
-std::unique_ptr<device::HidHandle> MakeHidrawReadHandle(int fd, bool numberedReports,
+std::unique_ptr<device::HidHandle> MakeHidrawReadHandle(UniqueFd fd, bool numberedReports,
                                                         std::string& error);
 
 }  // namespace trq::platform

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <mutex>
+
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 namespace {
@@ -13,9 +15,6 @@ namespace {
 class FlockWriteLock final : public base::WriteLock {
   public:
     explicit FlockWriteLock(std::filesystem::path file) : file_(std::move(file)) {}
-    ~FlockWriteLock() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
     FlockWriteLock(const FlockWriteLock&) = delete;
     FlockWriteLock& operator=(const FlockWriteLock&) = delete;
 
@@ -24,14 +23,14 @@ class FlockWriteLock final : public base::WriteLock {
         if (depth_++ > 0) return;
         // Opened on first use: the folder may not exist yet when the lock is made. Read-only
         // is enough for flock, and works on a lock file another user created.
-        if (fd_ < 0) fd_ = ::open(file_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        if (!fd_) fd_ = OpenLockFile(file_);
+        if (!fd_) return;
+        while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
 
     void unlock() override {
-        if (--depth_ == 0 && fd_ >= 0) ::flock(fd_, LOCK_UN);
+        if (--depth_ == 0 && fd_) ::flock(fd_.get(), LOCK_UN);
         mutex_.unlock();
     }
 
@@ -41,7 +40,17 @@ class FlockWriteLock final : public base::WriteLock {
     // file, so the mutex keeps this process's threads apart.
     std::recursive_mutex mutex_;
     int depth_ = 0;  // guarded by mutex_
-    int fd_ = -1;    // guarded by mutex_
+    UniqueFd fd_;    // guarded by mutex_
+
+    // Never through a symlink planted in its place (O_CREAT would make its target) and never
+    // blocking on a pipe: only a regular file serves.
+    static UniqueFd OpenLockFile(const std::filesystem::path& file) {
+        UniqueFd fd(
+            ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        struct stat info {};
+        if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+        return fd;
+    }
 };
 
 }  // namespace

@@ -7,22 +7,50 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
+
+#include "platform/RuntimeFolder.h"
+#include "platform/linux/SystemError.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 namespace {
 
 class FlockInstanceLock final : public InstanceLock {
   public:
-    explicit FlockInstanceLock(int fd) : fd_(fd) {}
-    ~FlockInstanceLock() override { ::close(fd_); }
-    FlockInstanceLock(const FlockInstanceLock&) = delete;
-    FlockInstanceLock& operator=(const FlockInstanceLock&) = delete;
+    explicit FlockInstanceLock(UniqueFd fd) : fd_(std::move(fd)) {}
 
   private:
-    int fd_;
+    UniqueFd fd_;
 };
+
+// Opens an existing or new lock file without following a symlink planted in its place
+// and without blocking on a pipe; what was opened must be a regular file of this user.
+// Empty with the reason in `error` otherwise.
+UniqueFd OpenOwnLockFile(const std::filesystem::path& file, std::string& error) {
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!fd) {
+        const int why = errno;
+        error = why == ELOOP
+                    ? "cannot use the lock file " + file.string() + ": it is a symbolic link"
+                    : SystemErrorText("cannot use the lock file " + file.string(), why);
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        error = SystemErrorText("cannot use the lock file " + file.string(), errno);
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "cannot use the lock file " + file.string() + ": it is not a regular file";
+        return {};
+    }
+    if (info.st_uid != ::geteuid()) {
+        error = "cannot use the lock file " + file.string() + ": it belongs to another user (uid " +
+                std::to_string(info.st_uid) + "); no copy of yours holds it";
+        return {};
+    }
+    return fd;
+}
 
 }  // namespace
 
@@ -32,39 +60,35 @@ std::unique_ptr<InstanceLock> TryLockInstance(const std::filesystem::path& file)
 
 InstanceLockResult LockInstance(const std::filesystem::path& file) {
     InstanceLockResult result;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat info {};
-        const bool foreign = ::stat(file.c_str(), &info) == 0 && info.st_uid != ::getuid();
-        result.error = "cannot use the lock file " + file.string() + ": " + std::strerror(error) +
-                       (foreign ? " (it belongs to another user; no copy of yours holds it)" : "");
+    if (std::string why = PreparePrivateFolder(file.parent_path()); !why.empty()) {
+        result.error = "cannot use the lock file " + file.string() + ": " + why;
         return result;
     }
+    UniqueFd fd = OpenOwnLockFile(file, result.error);
+    if (!fd) return result;
     // flock goes with the open file, so a crashed copy never leaves a stale lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(fd);
         if (error == EWOULDBLOCK) {
             result.heldElsewhere = true;
             result.holder = InstanceLockOwner(file);
         } else {
-            result.error = "cannot lock " + file.string() + ": " + std::strerror(error);
+            result.error = SystemErrorText("cannot lock " + file.string(), error);
         }
         return result;
     }
     // Best effort: a missing name only makes a refused copy's message less precise.
     std::array<char, 4096> exe{};
     const ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (length > 0 && ::ftruncate(fd, 0) == 0) {
+    if (length > 0 && ::ftruncate(fd.get(), 0) == 0) {
         const std::string name =
             std::filesystem::path(std::string(exe.data(), static_cast<std::size_t>(length)))
                 .filename()
                 .string() +
             '\n';
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, name.data(), name.size(), 0);
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd.get(), name.data(), name.size(), 0);
     }
-    result.lock = std::make_unique<FlockInstanceLock>(fd);
+    result.lock = std::make_unique<FlockInstanceLock>(std::move(fd));
     return result;
 }
 
@@ -75,11 +99,11 @@ std::string RunningCopyMessage(std::string_view holder) {
 }
 
 std::string InstanceLockOwner(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
     std::array<char, 256> buffer{};
-    const ssize_t length = ::read(fd, buffer.data(), buffer.size());
-    ::close(fd);
+    const ssize_t length = ::read(fd.get(), buffer.data(), buffer.size());
     if (length <= 0) return {};
     std::string name(buffer.data(), static_cast<std::size_t>(length));
     if (const auto end = name.find('\n'); end != std::string::npos) name.resize(end);
@@ -87,19 +111,11 @@ std::string InstanceLockOwner(const std::filesystem::path& file) {
 }
 
 std::filesystem::path DefaultInstanceLockFile() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
-        return std::filesystem::path(runtime) / "trq-gmouse.lock";
-    }
-    return std::filesystem::temp_directory_path() /
-           ("trq-gmouse-" + std::to_string(::getuid()) + ".lock");
+    return UserRuntimePath("trq-gmouse.lock");
 }
 
 std::filesystem::path UserRuntimePath(std::string_view name) {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
-        return std::filesystem::path(runtime) / name;
-    }
-    return std::filesystem::temp_directory_path() /
-           (std::string(name) + "-" + std::to_string(::getuid()));
+    return UserRuntimeFolder() / name;
 }
 
 }  // namespace trq::platform

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/UniqueFd.h"
+
 extern char** environ;
 
 namespace trq::platform {
@@ -50,7 +52,7 @@ namespace {
 
 struct Child {
     pid_t pid;
-    int pidfd;  // readable once the child has ended
+    UniqueFd pidfd;  // readable once the child has ended
 };
 
 // Spawns `program` detached and clean; 0 on failure.
@@ -87,7 +89,7 @@ struct ProgramLauncher::Reaper {
     mutable std::mutex mutex;  // guards everything below
     std::vector<Child> children;
     std::size_t starting = 0;  // slots taken by starts in progress
-    int wake = -1;             // eventfd: the child list changed, or stop
+    UniqueFd wake;             // eventfd: the child list changed, or stop
     bool stopping = false;
     std::thread thread;
 
@@ -98,22 +100,19 @@ struct ProgramLauncher::Reaper {
         }
         Wake();
         if (thread.joinable()) thread.join();
-        for (const Child& child : children)
-            ::close(child.pidfd);
-        if (wake >= 0) ::close(wake);
     }
 
     void Wake() const {
-        if (wake < 0) return;
+        if (!wake) return;
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(wake.get(), &one, sizeof one);
     }
 
     // With `mutex` held.
     bool EnsureThread() {
         if (thread.joinable()) return true;
-        wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake < 0) return false;
+        wake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!wake) return false;
         thread = std::thread([this] { Run(); });
         return true;
     }
@@ -131,17 +130,16 @@ struct ProgramLauncher::Reaper {
 
     // The start that took a slot failed (pid 0) or made `pid`.
     void Started(pid_t pid) {
-        const int pidfd = pid != 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+        UniqueFd pidfd(pid != 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1);
         std::lock_guard lock(mutex);
         --starting;
         if (pid == 0) return;
-        if (pidfd >= 0 && EnsureThread()) {
-            children.push_back({pid, pidfd});
+        if (pidfd && EnsureThread()) {
+            children.push_back({pid, std::move(pidfd)});
             Wake();
             return;
         }
         // A kernel without pidfds (before 5.3): this child gets a waiting thread of its own.
-        if (pidfd >= 0) ::close(pidfd);
         ++*waitedAlone;
         std::thread([count = waitedAlone, pid] {
             ::waitpid(pid, nullptr, 0);
@@ -155,9 +153,9 @@ struct ProgramLauncher::Reaper {
             {
                 std::lock_guard lock(mutex);
                 if (stopping) return;
-                fds.assign(1, pollfd{wake, POLLIN, 0});
+                fds.assign(1, pollfd{wake.get(), POLLIN, 0});
                 for (const Child& child : children)
-                    fds.push_back({child.pidfd, POLLIN, 0});
+                    fds.push_back({child.pidfd.get(), POLLIN, 0});
             }
             if (::poll(fds.data(), fds.size(), -1) < 0) {
                 if (errno == EINTR) continue;
@@ -165,17 +163,16 @@ struct ProgramLauncher::Reaper {
             }
             if (fds[0].revents != 0) {
                 std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = ::read(wake, &count, sizeof count);
+                [[maybe_unused]] const ssize_t n = ::read(wake.get(), &count, sizeof count);
             }
             std::lock_guard lock(mutex);
             for (std::size_t i = 1; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
                 const auto child =
                     std::find_if(children.begin(), children.end(),
-                                 [&](const Child& c) { return c.pidfd == fds[i].fd; });
+                                 [&](const Child& c) { return c.pidfd.get() == fds[i].fd; });
                 if (child == children.end()) continue;
                 if (::waitpid(child->pid, nullptr, WNOHANG) == 0) continue;
-                ::close(child->pidfd);
                 children.erase(child);
             }
         }

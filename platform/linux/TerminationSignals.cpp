@@ -7,24 +7,25 @@
 #include <optional>
 
 #include "platform/linux/FdWatcher.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
 namespace {
 
 class SignalFdWatcher final : public TerminationSignals {
   public:
-    SignalFdWatcher(int signals, sigset_t blocked, std::function<void(int)> handler)
-        : signals_(signals), blocked_(blocked), handler_(std::move(handler)) {
-        watcher_.emplace(signals_, [this] {
+    SignalFdWatcher(UniqueFd signals, sigset_t blocked, std::function<void(int)> handler)
+        : signals_(std::move(signals)), blocked_(blocked), handler_(std::move(handler)) {
+        watcher_.emplace(signals_.get(), [this] {
             signalfd_siginfo info{};
-            if (::read(signals_, &info, sizeof info) == sizeof info) {
+            if (::read(signals_.get(), &info, sizeof info) == sizeof info) {
                 handler_(static_cast<int>(info.ssi_signo));
             }
         });
     }
     ~SignalFdWatcher() override {
         watcher_.reset();
-        ::close(signals_);
+        signals_.Reset();
         // A SIGPIPE of a failed write on this thread is still pending; unblocked, it would
         // end the process after all. The program is past its way out: drop what is pending.
         const timespec none{};
@@ -38,7 +39,7 @@ class SignalFdWatcher final : public TerminationSignals {
     bool ok() const { return watcher_ && watcher_->ok(); }
 
   private:
-    int signals_;
+    UniqueFd signals_;
     sigset_t blocked_;
     std::function<void(int)> handler_;
     std::optional<FdWatcher> watcher_;
@@ -53,12 +54,12 @@ std::unique_ptr<TerminationSignals> CatchTerminationSignals(std::function<void(i
         sigaddset(&set, signal);
     }
     if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return nullptr;
-    const int signals = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (signals < 0) {
+    UniqueFd signals(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
+    if (!signals) {
         ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         return nullptr;
     }
-    auto watcher = std::make_unique<SignalFdWatcher>(signals, set, std::move(handler));
+    auto watcher = std::make_unique<SignalFdWatcher>(std::move(signals), set, std::move(handler));
     if (!watcher->ok()) return nullptr;  // its destructor unblocks the signals again
     return watcher;
 }

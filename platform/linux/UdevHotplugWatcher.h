@@ -3,10 +3,12 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "device/HidTransport.h"
+#include "platform/linux/FdWatcher.h"
 
 struct udev;
 struct udev_monitor;
@@ -14,7 +16,7 @@ struct udev_monitor;
 namespace trq::platform {
 
 // Hears hidraw nodes come and go (through udev, once their permissions are set) on a
-// thread of its own, which sleeps in poll() until an event or Stop arrives.
+// FdWatcher's thread, which sleeps in poll() until an event or Stop arrives.
 class UdevHotplugWatcher {
   public:
     // `onError` receives the reason when the watching thread has to give up; it is called
@@ -37,20 +39,18 @@ class UdevHotplugWatcher {
     bool Stop();
 
   private:
-    void Run();
-    void Join();     // the thread, which has been told to end or has given up
-    void Release();  // the udev objects, the wake-up event and the callback
+    void OnReadable();  // on the watcher's thread
+    void Release();     // the watch (joining its thread), the udev objects and the callback
     void GiveUp(const std::string& why);
     bool OnWatcherThread() const;
 
     std::function<void(const std::string&)> onError_;
-    std::mutex controlMutex_;  // Start and Stop
-    std::thread thread_;
+    std::mutex controlMutex_;                       // Start and Stop
     std::atomic<std::thread::id> watcherThread_{};  // set by the thread itself
     std::atomic<bool> gaveUp_{false};               // the thread ended on an error
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
-    int wakeFd_ = -1;
+    std::optional<FdWatcher> watcher_;  // declared after monitor_, whose descriptor it watches
 
     std::mutex callbackMutex_;  // held while the callback runs
     device::HotplugCallback callback_;

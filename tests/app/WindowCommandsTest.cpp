@@ -30,13 +30,22 @@ TEST(WindowCommandsTest, BothLanguagesCommandsActTheSame) {
         EXPECT_EQ(WindowCommandOf(c.id), c.command) << c.id;
 }
 
-TEST(WindowCommandsTest, WindowMenuEndsWithTheAboutBox) {
-    for (const base::Language language : {base::Language::Chinese, base::Language::English}) {
-        const auto entries = WindowMenuEntries(language);
+TEST(WindowCommandsTest, WindowMenuOffersExitDriverAndEndsWithTheAboutBox) {
+    struct Case {
+        base::Language language;
+        skin::MenuEntry exit;
+    };
+    for (const Case& c : {Case{base::Language::English, {"Exit Driver", 32800}},
+                          Case{base::Language::Chinese, {"关闭驱动", 32838}}}) {
+        const auto entries = WindowMenuEntries(c.language);
         EXPECT_EQ(WindowCommandOf(entries[0].id), WindowCommand::Minimise);
         EXPECT_EQ(WindowCommandOf(entries[1].id), WindowCommand::Close);
         EXPECT_EQ(entries[2].id, skin::kMenuSeparatorId);
-        EXPECT_EQ(entries[3], (skin::MenuEntry{"About TRQ_GMouse...", 16}));
+        // Where the desktop has no tray, the only way to end the program from the window.
+        EXPECT_EQ(entries[3], c.exit);
+        EXPECT_EQ(WindowCommandOf(entries[3].id), WindowCommand::ExitDriver);
+        EXPECT_EQ(entries[4].id, skin::kMenuSeparatorId);
+        EXPECT_EQ(entries[5], (skin::MenuEntry{"About TRQ_GMouse...", 16}));
     }
 }
 

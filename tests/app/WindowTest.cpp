@@ -582,6 +582,30 @@ TEST_F(WindowTest, TheWindowMenuOpensTheAboutBox) {
     EXPECT_TRUE(texts.contains(QStringLiteral("TRQ_GMouse Version 1.0"))) << texts.toStdString();
 }
 
+TEST_F(WindowTest, ExitDriverFromTheWindowMenuEndsTheProgramWithoutATray) {
+    Start();
+    ASSERT_FALSE(TrayIcon::TrayAvailable());  // off-screen: no tray to end it from
+    QSignalSpy ended(window_.get(), &CTRQ_GMouseDlg::ended);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, Nowhere(), window_->mapToGlobal(Nowhere()));
+    QApplication::sendEvent(window_.get(), &click);
+    skinui::CTrqMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* m = qobject_cast<skinui::CTrqMenu*>(widget); m != nullptr && m->isVisible())
+            menu = m;
+    }
+    ASSERT_NE(menu, nullptr);
+    QAction* exit = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (skinui::CTrqMenu::EntryOf(*action) == skin::MenuEntry{"Exit Driver", 32800})
+            exit = action;
+    }
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_TRUE(WaitFor([&ended] { return ended.count() == 1; }));
+    EXPECT_EQ(Mouse().FeatureReports().back(),
+              (std::vector<std::uint8_t>{7, 0x20, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(WindowTest, ExitDriverFromTheTrayMenuClosesTheMouseAndRestoresThePointerSpeed) {
     for (const int command : {kExitDriverEnglish, kExitDriverChinese}) {
         Start();

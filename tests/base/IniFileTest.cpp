@@ -85,6 +85,62 @@ TEST(IniDocumentTest, FindsValuesByTheFormatRules) {
     EXPECT_FALSE(doc.HasSection("Config1"));
 }
 
+TEST(IniDocumentTest, ReadsQuotedValuesAsWindowsDoes) {
+    struct Case {
+        std::string_view line;
+        std::string_view value;
+    };
+    const Case cases[] = {
+        {"k=\"1\"", "1"},
+        {"k='1'", "1"},
+        {"k = \t\"1\" \t", "1"},  // trimmed first
+        {"k=\"\"", ""},
+        {"k=''", ""},
+        {"k=\"1", "\"1"},  // no matching pair
+        {"k=1\"", "1\""},
+        {"k=\"", "\""},
+        {"k='1\"", "'1\""},
+        {"k=\"'1'\"", "'1'"},  // one pair only
+        {"k=\"\"1\"\"", "\"1\""},
+        {"k=\" 1 \"", " 1 "},  // blanks inside the quotes are kept
+        {"k=\"a\" b \"c\"", "a\" b \"c"},
+        {"k=x\"1\"", "x\"1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        const IniDocument doc = IniDocument::FromBytes("[S]\r\n" + std::string(c.line) + "\r\n");
+        EXPECT_EQ(doc.Find("S", "k"), c.value);
+        EXPECT_EQ(doc.Read("S", "k", 100), c.value);
+    }
+    const IniDocument doc = IniDocument::FromBytes("[S]\nk=\"12345\"\n");
+    EXPECT_EQ(doc.Read("S", "k", 3), "12") << "the cut applies to the unquoted value";
+    EXPECT_EQ(ParseIniInt(*doc.Find("S", "k"), 4), 1234);
+}
+
+TEST(IniDocumentTest, ALoneCrEndsALine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"CR only", "[S]\ra=1\rb=2\r[T]\rc=3\r"},
+        {"CR only, no last line end", "[S]\ra=1\rb=2\r[T]\rc=3"},
+        {"mixed", "[S]\r\na=1\rb=2\n[T]\rc=3\r\n"},
+        {"blank lines of every kind", "\r\r\n\n[S]\r\ra=1\n\r\nb=2\r\n\r[T]\n\rc=3"},
+        {"UTF-16", Utf16("[S]\ra=1\r\nb=2\n[T]\rc=3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& bytes = c.bytes;
+        const IniDocument doc = IniDocument::FromBytes(bytes);
+        EXPECT_EQ(doc.Find("S", "a"), "1");
+        EXPECT_EQ(doc.Find("S", "b"), "2");
+        EXPECT_EQ(doc.Find("T", "c"), "3");
+        EXPECT_EQ(doc.Find("S", "c"), std::nullopt);
+        EXPECT_EQ(doc.ToBytes(), bytes);
+    }
+}
+
 TEST(IniDocumentTest, ReadCutsToBufferSizeLessOne) {
     const IniDocument doc = IniDocument::FromBytes(
         "[S]\nnum=12345\nwide=\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\nbad=\xFF\xFE"
@@ -174,6 +230,58 @@ TEST(IniDocumentTest, PlacesNewKeysAfterTheLastEntryOfTheirSection) {
         IniDocument doc = IniDocument::FromBytes(c.before);
         ASSERT_TRUE(doc.Write("S", "new", "v"));
         EXPECT_EQ(doc.ToBytes(), c.after);
+    }
+}
+
+TEST(IniDocumentTest, EditsFilesWithLoneCrLineEnds) {
+    struct Case {
+        const char* what;
+        std::string_view before;
+        std::string_view section, key, value;
+        std::string_view after;
+    };
+    const Case cases[] = {
+        {"in place", "[S]\ra=1\rb=2\r", "S", "a", "7", "[S]\ra=7\rb=2\r"},
+        {"in place, mixed", "[S]\r\na=1\rb=2\n", "s", "B", "7", "[S]\r\na=1\rb=7\n"},
+        {"new key takes the first line end", "[S]\ra=1\r\r[T]\rc=3\r", "S", "n", "v",
+         "[S]\ra=1\rn=v\r\r[T]\rc=3\r"},
+        {"new key before an LF blank line", "[S]\ra=1\n\n[T]\r", "S", "n", "v",
+         "[S]\ra=1\nn=v\r\n\n[T]\r"},
+        {"new key after a last line without end", "[S]\ra=1", "S", "n", "v", "[S]\ra=1\rn=v\r"},
+        {"new section after a lone CR", "[S]\ra=1\r", "T", "n", "v", "[S]\ra=1\r[T]\rn=v\r"},
+        {"new section, no last line end", "[S]\ra=1", "T", "n", "v", "[S]\ra=1\r[T]\rn=v\r"},
+        {"CRLF first", "[S]\r\na=1\r", "T", "n", "v", "[S]\r\na=1\r[T]\r\nn=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniDocument doc = IniDocument::FromBytes(c.before);
+        ASSERT_TRUE(doc.Write(c.section, c.key, c.value));
+        EXPECT_EQ(doc.ToBytes(), c.after);
+        const IniDocument reread = IniDocument::FromBytes(doc.ToBytes());
+        EXPECT_EQ(reread.Find(c.section, c.key), c.value);
+        EXPECT_EQ(reread.Find("S", "a"), c.key == "a" ? c.value : "1");
+    }
+}
+
+TEST(IniDocumentTest, QuotedValuesAreStoredToReadBackWithTheirQuotes) {
+    struct Case {
+        std::string_view value, stored;
+    };
+    const Case cases[] = {
+        {"1", "1"},     {"\"1\"", "\"\"1\"\""}, {"'1'", "\"'1'\""},   {" \"1\" ", "\"\"1\"\""},
+        {"\"1", "\"1"}, {"\"", "\""},           {"\"\"", "\"\"\"\""}, {"'a\"", "'a\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value));
+        IniDocument doc = IniDocument::FromBytes("[S]\r\nk=0\r\n");
+        ASSERT_TRUE(doc.Write("S", "k", c.value));
+        EXPECT_EQ(doc.ToBytes(), "[S]\r\nk=" + std::string(c.stored) + "\r\n");
+        std::string_view trimmed = c.value;
+        while (trimmed.front() == ' ')
+            trimmed.remove_prefix(1);
+        while (trimmed.back() == ' ')
+            trimmed.remove_suffix(1);
+        EXPECT_EQ(doc.Find("S", "k"), trimmed);
     }
 }
 

@@ -109,6 +109,16 @@ check "export-macros writes the macros" grep -q '^macroNum=4' "$work/m.dat"
 printf '[Macros]\r\nmacroNum=0\r\n' >"$work/empty.dat"
 "$ctl" --home "$work/home" import-macros "$work/empty.dat"
 check "import-macros saves to the language's file" grep -q '^macroNum=0' "$work/home/Macro_EN.dat"
+# Files from Windows tools: values in quotes, lines ending in a lone CR.
+sed -e 's/^FIRE_TIME=.*/FIRE_TIME=130\r/' -e 's/^\([^=[]*\)=\(.*\)\r$/\1="\2"\r/' "$work/p.ini" |
+    tr -d '\n' >"$work/quoted.ini"
+"$ctl" --home "$work/home" import-profile "$work/quoted.ini"
+check "a quoted profile imports its values" ini_is "$work/home/config.ini" Config1 FIRE_TIME 130
+check "and keeps the left button" ini_is "$work/home/config.ini" Config1 K0 1
+printf "[Macros]\rmacroNum='1'\r0=\"%s\"\r" "$(ini_value "$work/m.dat" Macros 0)" >"$work/quoted.dat"
+"$ctl" --home "$work/home" import-macros "$work/quoted.dat"
+check "a quoted macro count imports" grep -q '^macroNum=1' "$work/home/Macro_EN.dat"
+check "with its macro" test "$(ini_value "$work/home/Macro_EN.dat" Macros 0)" = "$(ini_value "$work/m.dat" Macros 0)"
 
 # --- errors ---
 "$ctl" --home "$work/home" import-profile "$work/nope.ini" 2>"$work/err"

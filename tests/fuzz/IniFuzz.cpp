@@ -33,8 +33,8 @@ void Check(bool condition, const char* what) {
 #define CHECK(condition) Check((condition), #condition)
 
 // Names and values are built from pieces that matter to the format, case variants included.
-constexpr std::string_view kPieces[] = {"a",  "A", "b", "K", "k", "0",  "1",  " ",
-                                        "\t", "=", ";", "[", "]", "\r", "\n", "\xC3\xA9"};
+constexpr std::string_view kPieces[] = {"a", "A", "b", "K", "k",  "0",  "1",  " ", "\t",
+                                        "=", ";", "[", "]", "\r", "\n", "\"", "'", "\xC3\xA9"};
 
 class OpReader {
   public:
@@ -95,20 +95,24 @@ RawFile SplitRaw(std::string_view bytes, base::TextEncoding encoding) {
             bytes.remove_suffix(1);
         }
     }
+    const auto is = [&](std::size_t i, char c) {
+        return i < bytes.size() && bytes[i] == c && (unit == 1 || bytes[i + 1] == '\0');
+    };
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); i += unit) {
-        if (bytes[i] == '\n' && (unit == 1 || bytes[i + 1] == '\0')) {
-            file.lines.emplace_back(bytes.substr(start, i + unit - start));
-            start = i + unit;
-        }
+        if (!is(i, '\n') && !is(i, '\r')) continue;
+        if (is(i, '\r') && is(i + unit, '\n')) i += unit;  // CRLF is one line end
+        file.lines.emplace_back(bytes.substr(start, i + unit - start));
+        start = i + unit;
     }
     if (start < bytes.size()) file.lines.emplace_back(bytes.substr(start));
     return file;
 }
 
 bool EndsWithLineEnd(std::string_view line, std::size_t unit) {
-    return line.size() >= unit && line[line.size() - unit] == '\n' &&
-           (unit == 1 || line.back() == '\0');
+    if (line.size() < unit) return false;
+    const char last = line[line.size() - unit];
+    return (last == '\n' || last == '\r') && (unit == 1 || line.back() == '\0');
 }
 
 // `after` is `before`, or `before` (which had no line end) with one added.

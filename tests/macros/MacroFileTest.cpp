@@ -227,6 +227,9 @@ TEST_F(MacroFileTest, MacroNumReadsAtMostTwoCharactersWithinTheRoom) {
         {"negative", FileWithMacros("-3", 13), 0, 0},
         {"empty", FileWithMacros("", 13), 0, 0},
         {"not a number", FileWithMacros("ab", 13), 0, 0},
+        {"quoted", FileWithMacros("\"2\"", 13), 2, 2},
+        {"quoted, two digits", FileWithMacros("'12'", 13), 12, 12},
+        {"one quote only", FileWithMacros("\"2", 13), 0, 0},
         {"missing key", "[Macros]\r\n0=" + kSaneValue + "\r\n", 0, 0},
         {"missing section", "[Other]\r\nmacroNum=3\r\n", 0, 0},
         {"empty file", "", 0, 0},
@@ -404,6 +407,33 @@ TEST_F(MacroFileTest, UnreadableFileChangesNothing) {
     EXPECT_TRUE(notifier.messages.empty()) << "the caller tells the user";
 }
 
+// Files written on Windows by other tools: values in quotes, lines ending in a lone CR.
+TEST_F(MacroFileTest, QuotedValuesAndLoneCrLinesReadAsWindowsReadsThem) {
+    std::string text = "[Macros]\rmacroNum=\"2\"\r";
+    for (int i = 0; i < 2; ++i) {
+        MacroRecord r = SaneRecord();
+        r.repeatMode = static_cast<std::uint8_t>(i);
+        text += std::to_string(i) + "= '" + EncodeMacroValue(r) + "' \r";
+    }
+    WriteBytes(File("import.dat"), text);
+    FillStale(user);
+    ASSERT_TRUE(ImportMacros(File("import.dat"), user).ok());
+    EXPECT_EQ(user.macroCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        MacroRecord expected = SaneRecord();
+        expected.repeatMode = static_cast<std::uint8_t>(i);
+        EXPECT_EQ(RecordBytes(user.records[static_cast<std::size_t>(i)]), RecordBytes(expected))
+            << i;
+    }
+    EXPECT_EQ(user.records[2], Stale(0xA2));
+
+    // Saving edits the lines in place and keeps their line ends.
+    WriteBytes(File(), text);
+    ASSERT_TRUE(SaveUserMacros(File(), user).ok());
+    EXPECT_EQ(ReadBytes(File()), "[Macros]\rmacroNum=2\r0= " + EncodeMacroValue(user.records[0]) +
+                                     "\r1= " + EncodeMacroValue(user.records[1]) + "\r");
+}
+
 // An import that finds no macro set must not empty the table.
 TEST_F(MacroFileTest, ImportTakesOnlyAFileWithAMacroCount) {
     std::filesystem::create_directory(File("folder"));
@@ -423,6 +453,7 @@ TEST_F(MacroFileTest, ImportTakesOnlyAFileWithAMacroCount) {
         {"no count", "[Macros]\r\n0=" + kSaneValue + "\r\n", FileError::NothingFound, 0},
         {"empty count", FileWithMacros("", 1), FileError::NothingFound, 0},
         {"count not a number", FileWithMacros("ab", 1), FileError::NothingFound, 0},
+        {"quoted count", FileWithMacros("\"2\"", 2), FileError::None, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -42,7 +42,7 @@ class HidrawReadHandleTest : public testing::Test {
 
     std::unique_ptr<device::HidHandle> Make(bool numberedReports) {
         std::string error;
-        auto handle = MakeHidrawReadHandle(master_, numberedReports, error);
+        auto handle = MakeHidrawReadHandle(UniqueFd(master_), numberedReports, error);
         EXPECT_NE(handle, nullptr) << error;
         return handle;
     }

@@ -31,7 +31,8 @@ TEST(InstanceLock, OnlyOneHolderAtATime) {
     EXPECT_EQ(TryLockInstance(dir / "lock"), nullptr);
     first.reset();
     EXPECT_NE(TryLockInstance(dir / "lock"), nullptr) << "released with its holder";
-    EXPECT_EQ(TryLockInstance(dir / "no-such-folder" / "lock"), nullptr);
+    test::WriteBytes(dir / "file", "");
+    EXPECT_EQ(TryLockInstance(dir / "file" / "lock"), nullptr) << "no folder can be made there";
 }
 
 TEST(Launcher, FindsTheFirstCandidateOnPath) {

@@ -45,6 +45,26 @@ TEST_F(ProfileFileTest, SectionWithSomeKeysImportsZerosForTheRest) {
     EXPECT_EQ(s, expected);
 }
 
+// Quoted values and lone CR line ends, as Windows tools write them, read as Windows reads them.
+TEST_F(ProfileFileTest, QuotedValuesAndLoneCrLinesImportAsWritten) {
+    DeviceSettings s = DefaultSettings(1);
+    s.buttonFunction[4] = 30;
+    ASSERT_TRUE(ExportProfile(file, s).ok());
+    std::string quoted;
+    for (char c : ReadBytes(file)) {
+        if (c == '\n') continue;
+        quoted += c == '='    ? std::string("=\"")
+                  : c == '\r' ? std::string("\"\r")
+                              : std::string(1, c);
+    }
+    quoted.replace(0, quoted.find('\r'), "[Config7]");  // the header got no quote
+    ASSERT_NE(quoted.find("K0=\"1\"\rK1=\""), std::string::npos) << quoted;
+    WriteBytes(file, quoted);
+    DeviceSettings back;
+    ASSERT_TRUE(ImportProfile(file, back).ok());
+    EXPECT_EQ(back, s);
+}
+
 // An import that finds no profile must not turn every setting into zero.
 TEST_F(ProfileFileTest, ImportOfNothingLeavesTheSettingsAlone) {
     std::filesystem::create_directory(dir / "folder");

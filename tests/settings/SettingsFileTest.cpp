@@ -67,6 +67,25 @@ TEST_F(SettingsFileTest, ReadsValuesAsTheFileFormatSays) {
               "1");
 }
 
+TEST_F(SettingsFileTest, QuotedValuesAndLoneCrLinesLoadAndSaveInPlace) {
+    const std::string before =
+        "[Init]\rCurConfig=\"2\"\rVER_SEL='1'\r[Config2]\rK0=\"1\"\r"
+        "DPI_LEVEL='3'\rFIRE_TIME=\"12\r";
+    WriteBytes(config, before);
+    EXPECT_EQ(ReadCurrentProfile(config), 2);
+    EXPECT_EQ(ReadLanguage(config), kEnglish);
+    DeviceSettings s = DefaultSettings(0);
+    ASSERT_TRUE(LoadProfile(config, 2, false, kChinese, s).ok());
+    EXPECT_EQ(s.buttonFunction[0], 1);
+    EXPECT_EQ(s.dpiLevel, 3);
+    EXPECT_EQ(s.fireTime, 0) << "an unmatched quote stays and reads as no number";
+
+    ASSERT_TRUE(SaveDpiLevel(config, 2, 4).ok());
+    std::string expected = before;
+    expected.replace(expected.find("'3'"), 3, "4");
+    EXPECT_EQ(ReadBytes(config), expected);
+}
+
 TEST_F(SettingsFileTest, MissingFileReadsAsZerosAndIsReported) {
     DeviceSettings s = DefaultSettings(1);
     EXPECT_EQ(LoadProfile(config, 1, false, kChinese, s).error, base::FileError::NotFound);

@@ -1,0 +1,252 @@
+// The channel between copies of the window, attacked as a local user could: floods beyond
+// the descriptor limit, oversized requests, clients that never read or never speak, and a
+// socket of another user.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/InstanceSocket.h"
+#include "platform/linux/UniqueFd.h"
+#include "tests/support/TempDir.h"
+
+namespace trq::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// A raw client, to misbehave as the real one never does. Empty when it cannot connect.
+UniqueFd Connect(const fs::path& socket, int flags = 0) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return {};
+    }
+    return fd;
+}
+
+// Everything the server sends until it closes the connection.
+std::string ReadToEnd(int fd) {
+    std::string all;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        all.append(buffer, static_cast<std::size_t>(n));
+    return all;
+}
+
+class InstanceSocketTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<InstanceSocket> Listen(InstanceSocketLimits limits = {}) {
+        std::string error;
+        auto socket = ListenForShow(
+            path, [this] { ++shows; }, error, limits);
+        EXPECT_NE(socket, nullptr) << error;
+        return socket;
+    }
+
+    test::TempDir dir;
+    fs::path path = dir / "run" / "CTRQ_GMouseApp";
+    std::atomic<int> shows{0};
+};
+
+TEST_F(InstanceSocketTest, AnswersShowAndIsGoneWithItsOwner) {
+    EXPECT_EQ(AskToShow(path, milliseconds(500)), AskOutcome::NobodyThere);
+    {
+        const auto socket = Listen();
+        EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown);
+        EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown);
+        EXPECT_EQ(shows, 2);
+    }
+    EXPECT_FALSE(fs::exists(path)) << "the socket file is removed";
+    EXPECT_EQ(AskToShow(path, milliseconds(500)), AskOutcome::NobodyThere);
+}
+
+TEST_F(InstanceSocketTest, ReplacesALeftOverSocketButNeedsAPrivateFolder) {
+    {
+        const auto first = Listen();
+        ::unlink(path.c_str());  // as a crash leaves it: the file gone or still there
+    }
+    fs::create_directories(path.parent_path());
+    test::WriteBytes(path, "left over");
+    const auto socket = Listen();
+    EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown);
+
+    const fs::path open = dir / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::all);
+    std::string error;
+    EXPECT_EQ(ListenForShow(
+                  open / "CTRQ_GMouseApp", [] {}, error),
+              nullptr);
+    EXPECT_NE(error.find("may be written by other users"), std::string::npos) << error;
+}
+
+TEST_F(InstanceSocketTest, BadClientsEndAndOthersAreStillAnswered) {
+    const auto socket = Listen({4, milliseconds(200), 64});
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"oversized request", std::string(10000, 'x'), ""},
+        {"long line", std::string(100, 'x') + "\n", ""},
+        {"another request", "hide\n", ""},
+        {"show twice in one", "show\nshow\n", "shown\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UniqueFd client = Connect(path);
+        ASSERT_TRUE(client);
+        ::send(client.get(), c.request.data(), c.request.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(ReadToEnd(client.get()), c.answer) << "then the connection ends";
+    }
+    EXPECT_EQ(shows, 1);
+
+    // Clients that never speak or never read, more than the connections allowed: each is
+    // ended at its deadline, and a real request is answered meanwhile or after.
+    std::vector<UniqueFd> idle;
+    for (int i = 0; i < 12; ++i) {
+        idle.push_back(Connect(path));
+        if (i % 2 == 0) ::send(idle.back().get(), "show\n", 5, MSG_NOSIGNAL);  // never reads
+    }
+    EXPECT_EQ(AskToShow(path, milliseconds(10000)), AskOutcome::Shown);
+    for (const UniqueFd& client : idle) {
+        const std::string seen = ReadToEnd(client.get());
+        EXPECT_TRUE(seen.empty() || seen == "shown\n") << seen;
+    }
+}
+
+// More connections than the listener has descriptors for: accept fails with EMFILE, and the
+// listener goes on (it stopped for good before). Runs in a child whose descriptor table is
+// full until the test lets it free some.
+TEST_F(InstanceSocketTest, KeepsListeningWhenOutOfDescriptors) {
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string error;
+        auto socket = ListenForShow(
+            path, [] {}, error);
+        if (!socket) ::_exit(2);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        std::vector<int> filler;
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            filler.push_back(fd);
+        char byte = 'r';
+        if (::write(ready[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) != 1) ::_exit(3);
+        for (int i = 0; i < 10 && !filler.empty(); ++i) {
+            ::close(filler.back());
+            filler.pop_back();
+        }
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    // The attack: far more connections than descriptors, each with a request.
+    std::vector<UniqueFd> flood;
+    for (int i = 0; i < 200; ++i) {
+        flood.push_back(Connect(path, SOCK_NONBLOCK));
+        ::send(flood.back().get(), "show\n", 5, MSG_NOSIGNAL);
+    }
+    const AskOutcome during = AskToShow(path, milliseconds(1000));
+    flood.clear();
+    // Once the child has descriptors again, the listener serves again.
+    const bool freed = ::write(release[1], "r", 1) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(release[1]);
+    ::close(ready[0]);
+    const AskOutcome after = AskToShow(path, milliseconds(10000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(freed);
+    EXPECT_NE(during, AskOutcome::NobodyThere) << "the socket is still there";
+    EXPECT_EQ(after, AskOutcome::Shown);
+}
+
+// A socket of another user that answers "shown" must not silence this user's window. Needs
+// root to run the other side as another user.
+TEST_F(InstanceSocketTest, AnotherUsersSocketIsNotTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path planted = shared / "CTRQ_GMouseApp";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        if (::setresgid(4242, 4242, 4242) != 0 || ::setresuid(4242, 4242, 4242) != 0) _exit(2);
+        // The other user's own listener, in a folder of theirs, reached through a link.
+        std::string error;
+        const fs::path theirs = shared / "theirs";
+        auto socket = ListenForShow(
+            theirs / "sock", [] {}, error);
+        if (!socket) ::_exit(3);
+        ::symlink((theirs / "sock").c_str(), planted.c_str());
+        ::chmod(theirs.c_str(), 0755);
+        ::chmod((theirs / "sock").c_str(), 0777);
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    const AskOutcome outcome = started ? AskToShow(planted, milliseconds(3000)) : AskOutcome{};
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(started) << "child status " << status;
+    EXPECT_EQ(outcome, AskOutcome::Untrusted);
+}
+
+// The listener's side of the same check: a request of another user who reached the socket
+// (its folder and file opened up here by hand) is closed unheard.
+TEST_F(InstanceSocketTest, AnotherUsersRequestIsNotHeard) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const auto socket = Listen();
+    ASSERT_EQ(::chmod(path.parent_path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setresgid(4242, 4242, 4242) != 0 || ::setresuid(4242, 4242, 4242) != 0) _exit(2);
+        const UniqueFd client = Connect(path);
+        if (!client) ::_exit(3);
+        ::send(client.get(), "show\n", 5, MSG_NOSIGNAL);
+        ::_exit(ReadToEnd(client.get()).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(shows, 0);
+    EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown) << "this user still is";
+}
+
+}  // namespace
+}  // namespace trq::platform
