@@ -2,22 +2,21 @@
 
 // The command line of trq-gmouse, the window program:
 //   trq-gmouse [--home DIR] [--virtual-mouse [--trace FILE] [--control PATH]] [Qt options]
-// The options are those of trq-gmouse-ctl without a command; Qt's own options (-platform,
-// -display, ...) are taken out by the application object before these are read.
+// The options are those of trq-gmouse-ctl without a command, read by the same parser
+// (session/CommandLine.h); Qt's own options (-platform, -display, ...) are taken out by the
+// application object before these are read.
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "session/DriverSession.h"
+
 namespace trq::app {
 
 struct AppOptions {
-    std::optional<std::filesystem::path> home;  // default: the executable's folder
-    bool virtualMouse = false;
-    std::optional<std::filesystem::path> trace;
-    std::optional<std::filesystem::path> control;
+    session::SessionOptions session;
     bool help = false;
 };
 

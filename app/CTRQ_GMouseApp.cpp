@@ -17,14 +17,15 @@
 #include "base/ProgramPaths.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
+#include "session/ExitCodes.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::app {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+constexpr int kOk = session::kExitDone;
+constexpr int kFailed = session::kExitFailed;
+constexpr int kUsage = session::kExitUsage;
 
 constexpr char kWindowProgram[] = "trq-gmouse";
 
@@ -109,7 +110,8 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     }
     // The skin's mask, first pictures and fonts are made from here on, beside the rest of
     // the start-up: they depend on nothing it reads.
-    const base::ProgramPaths paths{options.home ? *options.home : platform::ExecutableFolder()};
+    const base::ProgramPaths paths{options.session.home ? *options.session.home
+                                                        : platform::ExecutableFolder()};
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
                         settings::ReadLanguage(paths.ConfigPath()));
     // Later copies are answered only once the window is built and shown (see below).
@@ -118,7 +120,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     MessageBoxNotifier notifier;
     DriverEvents events;
     std::string error;
-    std::unique_ptr<platform::DriverSession> session =
+    std::unique_ptr<session::DriverSession> session =
         OpenWindowSession(options, notifier, events, error);
     if (!session) return Complain(error, kUsage);
 
@@ -133,7 +135,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
                          Qt::QueuedConnection);
         if (!dialog.OnInitDialog(preload)) {
             // No mouse, no skin or unreadable settings (the user was told), or a stop.
-            code = dialog.StoppedInStartUp() ? kOk : kFailed;
+            code = dialog.StoppedInStartUp() ? kOk : session::ExitCodeOf(dialog.StartUpResult());
         } else if (StopRequest::Requested() || dialog.Ended()) {
             dialog.ExitDriver();
         } else {

@@ -7,9 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
@@ -20,7 +18,7 @@
 #include "app/WindowCommands.h"
 #include "app/X11WindowState.h"
 #include "base/Messages.h"
-#include "platform/DriverSession.h"
+#include "session/DriverSession.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/SkinLayoutFile.h"
 #include "skin/WindowPlacement.h"
@@ -48,7 +46,7 @@ skin::SkinRect ToSkin(const QRect& r) {
 
 }  // namespace
 
-CTRQ_GMouseDlg::CTRQ_GMouseDlg(platform::DriverSession& session, DriverEvents& events,
+CTRQ_GMouseDlg::CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& events,
                                base::Notifier& notifier, WindowHooks hooks, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       session_(session),
@@ -99,37 +97,49 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     // removal is heard.
     driver.StartWorkers();
     setWindowIcon(tray_->Icon());
-    const base::FileResult loaded = driver.LoadState();
-    if (!loaded.ok()) {
-        // Nothing is sent or saved over settings that could not be read.
-        notifier_.ShowMessage(base::Describe(loaded));
-        ExitDriver();
-        return false;
+    driver::StartUpSteps steps;
+    steps.stopRequested = [this] { return ended_ || StopRequest::Requested(); };
+    steps.afterSettings = [&] {
+        setWindowTitle(FromUtf8(base::kWindowTitle));
+        const base::Language language = driver.Language();
+        if (!LoadLayouts(language)) return false;
+        if (!ShapeMainWindow(preload.TakeMask())) return false;
+        hooks_.macroPage->LoadContextMenu(language);
+        tray_->LoadMenu(language);
+        return true;
+    };
+    // While the mouse settles, the page's texts are drawn once and dropped, as the pictures
+    // are still being decoded: text is slow the first time this thread draws it, and the
+    // first paint, after the apply, should be quick.
+    steps.whileMouseSettles = [&] {
+        WarmUpTexts();
+        pictures_ = preload.TakePictures();
+    };
+    startUp_ = session_.StartUp(steps);
+    const std::string problem = startUp_.Problem();
+    switch (startUp_.end) {
+        case driver::StartUpEnd::Applied:
+            break;
+        case driver::StartUpEnd::Unreadable:
+            // Nothing is sent or saved over settings that could not be read.
+            notifier_.ShowMessage(problem);
+            ExitDriver();
+            return false;
+        case driver::StartUpEnd::MouseAbsent:
+            ExitDriver();
+            return false;
+        case driver::StartUpEnd::Stopped:
+            // Ended by a failed step (told, and ExitDriver ran), or by a stop request.
+            StopStartUp();
+            return false;
     }
     if (StopStartUp()) return false;
-    setWindowTitle(FromUtf8(base::kWindowTitle));
-    const base::Language language = driver.Language();
-    if (!LoadLayouts(language)) return false;
-    if (StopStartUp()) return false;
-    if (!ShapeMainWindow(preload.TakeMask())) return false;
-    hooks_.macroPage->LoadContextMenu(language);
-    tray_->LoadMenu(language);
-    if (StopStartUp()) return false;
-    if (!driver.FindMouse()) {
-        notifier_.ShowMessage(base::PlugInMessage(language));
-        ExitDriver();
-        return false;
+    if (!problem.empty()) {
+        notifier_.ShowMessage(problem);
+        if (StopStartUp()) return false;
     }
-    if (StopStartUp()) return false;
-    // The mouse gets 5 ms before the settings go to it. Meanwhile the page's texts are drawn
-    // once and dropped, while the pictures are still being decoded: text is slow the first
-    // time this thread draws it, and the first paint, after the apply, should be quick.
-    const auto found = std::chrono::steady_clock::now();
-    WarmUpTexts();
-    pictures_ = preload.TakePictures();
-    std::this_thread::sleep_until(found + std::chrono::milliseconds(5));
-    Apply();
-    if (StopStartUp()) return false;
+    SyncPreviewInputs();
+    repaint();
     tray_->Add();
     return true;
 }
@@ -469,9 +479,13 @@ void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
 }
 
 void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
-    const driver::LanguageResult result = session_.Driver().SwitchLanguage(language);
+    // The new language's layouts come before its macros: a missing layout file ends the
+    // program before anything about the macro file is said.
+    bool layoutsLoaded = false;
+    const driver::LanguageResult result = session_.Driver().SwitchLanguage(
+        language, [&] { return layoutsLoaded = LoadLayouts(language); });
+    if (!layoutsLoaded) return;
     Report(result.written);
-    if (!LoadLayouts(language)) return;
     if (page_ == skin::Page::Advanced) hooks_.macroPage->RefreshMacroNameList();
     hooks_.macroPage->LoadContextMenu(language);
     tray_->LoadMenu(language);

@@ -20,6 +20,7 @@
 #include "app/WindowHooks.h"
 #include "base/FileResult.h"
 #include "driver/DriverChange.h"
+#include "driver/StartUp.h"
 #include "skin/ClickDispatch.h"
 #include "skin/HoverTracker.h"
 #include "skin/Page.h"
@@ -35,7 +36,7 @@ namespace trq::skinui {
 class SkinPictures;
 }
 
-namespace trq::platform {
+namespace trq::session {
 class DriverSession;
 }
 
@@ -53,7 +54,7 @@ class CTRQ_GMouseDlg : public QWidget {
 
   public:
     // `session`, `events` and `notifier` must outlive the window.
-    CTRQ_GMouseDlg(platform::DriverSession& session, DriverEvents& events, base::Notifier& notifier,
+    CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& events, base::Notifier& notifier,
                    WindowHooks hooks = {}, QWidget* parent = nullptr);
     ~CTRQ_GMouseDlg() override;
 
@@ -96,6 +97,8 @@ class CTRQ_GMouseDlg : public QWidget {
     bool Ended() const { return ended_; }
     // The start-up ended because a stop was requested, not because it failed.
     bool StoppedInStartUp() const { return stoppedInStartUp_; }
+    // How the start-up ended (what OnInitDialog acted on).
+    const driver::StartUpOutcome& StartUpResult() const { return startUp_; }
     bool PreviewRunning() const { return preview_.Running(); }
     const QRegion& WindowRegion() const { return windowRegion_; }
     TrayIcon& Tray() { return *tray_; }
@@ -159,7 +162,7 @@ class CTRQ_GMouseDlg : public QWidget {
     void UpdatePreviewRunning();
     void Report(const base::FileResult& result);
 
-    platform::DriverSession& session_;
+    session::DriverSession& session_;
     base::Notifier& notifier_;
     WindowHooks hooks_;
     std::function<void(const QUrl&)> openUrl_;
@@ -186,6 +189,7 @@ class CTRQ_GMouseDlg : public QWidget {
 
     std::unique_ptr<TrayIcon> tray_;
     CoreShutdown coreShutdown_;
+    driver::StartUpOutcome startUp_;
     bool ended_ = false;
     bool stoppedInStartUp_ = false;
 };

@@ -1,23 +1,30 @@
 #include "app/WindowSession.h"
 
+#include <iostream>
+
 #include "app/DriverEvents.h"
 
 namespace trq::app {
+namespace {
 
-std::unique_ptr<platform::DriverSession> OpenWindowSession(const AppOptions& options,
-                                                           base::Notifier& notifier,
-                                                           DriverEvents& events,
-                                                           std::string& error) {
-    platform::SessionOptions session;
-    session.home = options.home;
-    session.transport.virtualMouse = options.virtualMouse;
-    session.transport.trace = options.trace;
-    session.transport.control = options.control;
-    platform::SessionHooks hooks;
+// A refused control line concerns whoever writes to the pipe, not the window's user: one
+// line on stderr, as the tool writes it (one write, from the pipe's thread).
+void TellRefusedControlLine(const std::string& problem) {
+    std::cerr << "trq-gmouse: " + problem + '\n' << std::flush;
+}
+
+}  // namespace
+
+std::unique_ptr<session::DriverSession> OpenWindowSession(const AppOptions& options,
+                                                          base::Notifier& notifier,
+                                                          DriverEvents& events,
+                                                          std::string& error) {
+    session::SessionHooks hooks;
     hooks.notifier = &notifier;
+    hooks.transport.controlProblem = TellRefusedControlLine;
     hooks.transport.traceFailed = [&events](const std::string& text) { events.PostProblem(text); };
     hooks.onChange = [&events](const driver::DriverChange& change) { events.PostChange(change); };
-    return platform::DriverSession::Open(session, std::move(hooks), error);
+    return session::DriverSession::Open(options.session, std::move(hooks), error);
 }
 
 }  // namespace trq::app

@@ -8,16 +8,15 @@
 
 #include "app/AppOptions.h"
 #include "base/Notifier.h"
-#include "platform/DriverSession.h"
+#include "session/DriverSession.h"
 
 namespace trq::app {
 
 class DriverEvents;
 
-// See platform::DriverSession::Open. `notifier` and `events` must outlive the session.
-std::unique_ptr<platform::DriverSession> OpenWindowSession(const AppOptions& options,
-                                                           base::Notifier& notifier,
-                                                           DriverEvents& events,
-                                                           std::string& error);
+// See session::DriverSession::Open. `notifier` and `events` must outlive the session.
+std::unique_ptr<session::DriverSession> OpenWindowSession(const AppOptions& options,
+                                                          base::Notifier& notifier,
+                                                          DriverEvents& events, std::string& error);
 
 }  // namespace trq::app

@@ -1,7 +1,4 @@
-// trq-gmouse-ctl: the program's resident core without a window.
-// Exit codes: 0 done; 1 the mouse is absent or did not take the settings, another copy is
-// resident (for a command that would change a file or the mouse), a file could not be
-// written, or `run` ended on an error; 2 a bad command line or a file that cannot be read.
+// trq-gmouse-ctl: the program's resident core without a window. Exit codes: session/ExitCodes.h.
 
 #include <unistd.h>
 
@@ -12,24 +9,24 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "base/Messages.h"
 #include "cli/CtlOptions.h"
 #include "driver/MouseDriver.h"
 #include "macros/MacroFile.h"
-#include "platform/DriverSession.h"
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
+#include "session/DriverSession.h"
+#include "session/ExitCodes.h"
 #include "settings/ProfileFile.h"
 
 namespace {
 
 using namespace trq;
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+constexpr int kOk = session::kExitDone;
+constexpr int kFailed = session::kExitFailed;
+constexpr int kUsage = session::kExitUsage;
 
 // What `run` waits for: the first way out (a termination signal, the mouse's removal, a
 // dead output, an error) and the exit code it asks for. Any thread may ask.
@@ -152,12 +149,9 @@ class Session {
 
   private:
     bool OpenSession(bool withControl) {
-        platform::SessionOptions options;
-        options.home = options_.home;
-        options.transport.virtualMouse = options_.virtualMouse;
-        options.transport.trace = options_.trace;
-        if (withControl) options.transport.control = options_.control;
-        platform::SessionHooks hooks;
+        session::SessionOptions options = options_.session;
+        if (!withControl) options.transport.control.reset();
+        session::SessionHooks hooks;
         hooks.notifier = &notifier_;
         hooks.transport.controlProblem = [](const std::string& problem) { Complain(problem, 0); };
         hooks.transport.traceFailed = [this](const std::string& problem) {
@@ -174,7 +168,7 @@ class Session {
             }
         };
         std::string error;
-        session_ = platform::DriverSession::Open(options, std::move(hooks), error);
+        session_ = session::DriverSession::Open(options, std::move(hooks), error);
         if (!session_) {
             Complain(error, kUsage);
             return false;
@@ -206,26 +200,16 @@ class Session {
         return kOk;
     }
 
-    // The start-up steps without a window; 0 when the settings reached the mouse and the
-    // settings file.
+    // The start-up without a window; 0 when the settings reached the mouse and the settings
+    // file.
     int StartUp() {
-        if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        if (options_.profile) {
-            const base::FileResult read = driver_->SelectProfile(*options_.profile);
-            if (read.unreadable()) return CannotRead(read);
-        }
-        if (!driver_->FindMouse()) return MouseAbsent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const driver::ApplyResult result = driver_->Apply();
-        if (!result.file.ok()) return Complain(base::Describe(result.file), kFailed);
-        if (result.reportsSent < driver::kApplyReportCount) {
-            return Complain("the mouse took " + std::to_string(result.reportsSent) + " of the " +
-                                std::to_string(driver::kApplyReportCount) +
-                                " settings reports: " + result.sendError,
-                            kFailed);
-        }
-        if (traceFailed_) return kFailed;
-        return kOk;
+        driver::StartUpSteps steps;
+        steps.profile = options_.profile;
+        const driver::StartUpOutcome outcome = session_->StartUp(steps);
+        const int code = session::ExitCodeOf(outcome);
+        if (const std::string problem = outcome.Problem(); !problem.empty()) Complain(problem, 0);
+        if (code == kOk && traceFailed_) return kFailed;
+        return code;
     }
 
     bool TakeInstanceLock() {
@@ -294,7 +278,7 @@ class Session {
     RunLoop loop_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::atomic<bool> traceFailed_{false};
-    std::unique_ptr<platform::DriverSession> session_;
+    std::unique_ptr<session::DriverSession> session_;
     driver::MouseDriver* driver_ = nullptr;  // the session's
 };
 

@@ -5,12 +5,15 @@
 // Commands: status | apply [--profile N] | run | export-profile FILE | import-profile FILE |
 //           export-macros FILE | import-macros FILE | help
 // Options may stand before or after the command; "--" ends them (what follows is the command
-// and its FILE, even when it starts with '-').
+// and its FILE, even when it starts with '-'). The options shared with the window are read
+// by session/CommandLine.h.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "session/DriverSession.h"
 
 namespace trq::cli {
 
@@ -27,12 +30,9 @@ enum class Command {
 
 struct CtlOptions {
     Command command = Command::Help;
-    std::optional<std::filesystem::path> home;  // default: the executable's folder
-    bool virtualMouse = false;
-    std::optional<std::filesystem::path> trace;
-    std::optional<std::filesystem::path> control;
-    std::optional<int> profile;  // apply --profile N, 1..5
-    std::filesystem::path file;  // the FILE of the import and export commands
+    session::SessionOptions session;  // the options the window takes too (session/CommandLine.h)
+    std::optional<int> profile;       // apply --profile N, 1..5
+    std::filesystem::path file;       // the FILE of the import and export commands
 };
 
 struct ParseResult {

@@ -30,7 +30,7 @@ trq_layer(skin/ui           USES base settings macros skin)
 # The pop-ups and pages of the settings and of the macros, drawn with the skin.
 trq_layer(settings/ui       USES base settings macros device driver skin skin/ui)
 trq_layer(macros/ui         USES base settings macros device driver skin skin/ui)
-trq_layer(platform          USES base settings macros device driver)
+trq_layer(platform          USES base settings macros device)
 trq_layer(session  PORTABLE USES base settings macros device driver platform)
 trq_layer(app               USES base settings macros device driver skin skin/ui settings/ui
                                  macros/ui platform session)

@@ -31,24 +31,24 @@ bool CommandSender::Send(Encode encode) {
     return true;
 }
 
-bool CommandSender::SendDpiLevel(const settings::DeviceSettings& s, int level) {
-    return Send([&](ReportEncoder& e) { e.DpiLevel(s, level); });
+bool CommandSender::SendDpiLevel(const DpiLevelValues& values) {
+    return Send([&](ReportEncoder& e) { e.DpiLevel(values); });
 }
 
 bool CommandSender::SendButtonMap(std::uint8_t hardwareId, std::uint8_t deviceAction) {
     return Send([&](ReportEncoder& e) { e.ButtonMap(hardwareId, deviceAction); });
 }
 
-bool CommandSender::SendWheelStatus(const settings::DeviceSettings& s) {
-    return Send([&](ReportEncoder& e) { e.WheelStatus(s); });
+bool CommandSender::SendWheelStatus(std::uint8_t status) {
+    return Send([&](ReportEncoder& e) { e.WheelStatus(status); });
 }
 
-bool CommandSender::SendFireTime(const settings::DeviceSettings& s) {
-    return Send([&](ReportEncoder& e) { e.FireTime(s); });
+bool CommandSender::SendFireTime(std::uint16_t milliseconds) {
+    return Send([&](ReportEncoder& e) { e.FireTime(milliseconds); });
 }
 
-bool CommandSender::SendLedStatus(const settings::DeviceSettings& s) {
-    return Send([&](ReportEncoder& e) { e.LedStatus(s); });
+bool CommandSender::SendLedStatus(std::uint8_t mode) {
+    return Send([&](ReportEncoder& e) { e.LedStatus(mode); });
 }
 
 bool CommandSender::SendKeys(const HeldKeys& held) {

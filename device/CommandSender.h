@@ -8,7 +8,6 @@
 
 #include "device/DeviceLink.h"
 #include "device/ReportEncoder.h"
-#include "settings/DeviceSettings.h"
 
 namespace trq::device {
 
@@ -24,11 +23,12 @@ class CommandSender {
     // `link` must outlive the sender.
     explicit CommandSender(const DeviceLink& link);
 
-    bool SendDpiLevel(const settings::DeviceSettings& s, int level);  // level 0..3
+    // The values are ReportEncoder's.
+    bool SendDpiLevel(const DpiLevelValues& values);
     bool SendButtonMap(std::uint8_t hardwareId, std::uint8_t deviceAction);
-    bool SendWheelStatus(const settings::DeviceSettings& s);
-    bool SendFireTime(const settings::DeviceSettings& s);
-    bool SendLedStatus(const settings::DeviceSettings& s);
+    bool SendWheelStatus(std::uint8_t status);
+    bool SendFireTime(std::uint16_t milliseconds);
+    bool SendLedStatus(std::uint8_t mode);
     bool SendKeys(const HeldKeys& held);
     bool SendMouseButtons(std::uint8_t mask);
     bool SendConsumer(std::uint16_t usage);

@@ -20,36 +20,30 @@ void ReportEncoder::Write(Command command, const std::uint8_t* payload, std::siz
     std::copy_n(payload, std::min(size, layout.size()), bytes_.begin() + layout.first);
 }
 
-void ReportEncoder::DpiLevel(const settings::DeviceSettings& s, int level) {
-    assert(level >= 0 && level < settings::kDpiLevelCount);
-    const auto current = static_cast<unsigned>(settings::ClampedDpiLevel(s));
-    const unsigned code = settings::DpiCodeOfLevel(s, level);
-    unsigned mask = 0;
-    for (int n = 0; n < settings::kDpiLevelCount; ++n) {
-        mask += static_cast<unsigned>(s.dpiSetEnabled[n]) << n;
-    }
+void ReportEncoder::DpiLevel(const DpiLevelValues& v) {
+    assert(v.levelInUse < 4 && v.level < 4 && v.code < 16);
     Write(Command::DpiLevel,
-          std::array{Byte(dpi_level::kCurrentLevelBase + current),
-                     Byte(code * 16 + dpi_level::kLevelBase + static_cast<unsigned>(level)),
-                     Byte(mask)});
+          std::array{Byte(dpi_level::kCurrentLevelBase + v.levelInUse),
+                     Byte(v.code * 16u + dpi_level::kLevelBase + v.level), v.enableMask});
 }
 
 void ReportEncoder::ButtonMap(std::uint8_t hardwareId, std::uint8_t deviceAction) {
     Write(Command::ButtonMap, std::array{hardwareId, deviceAction});
 }
 
-void ReportEncoder::WheelStatus(const settings::DeviceSettings& s) {
-    Write(Command::WheelStatus, std::array{Byte(static_cast<unsigned>(s.wheelStatus)), Byte(0)});
+void ReportEncoder::WheelStatus(std::uint8_t status) {
+    Write(Command::WheelStatus, std::array{status, Byte(0)});
 }
 
-void ReportEncoder::FireTime(const settings::DeviceSettings& s) {
-    const auto value = static_cast<unsigned>(settings::ClampedFireTime(s)) / fire_time::kDivisor;
+void ReportEncoder::FireTime(std::uint16_t milliseconds) {
+    const unsigned value = milliseconds / fire_time::kDivisor;
     Write(Command::FireTime,
           std::array{Byte(value >> 8), Byte(value), Byte(0), Byte(0), Byte(0), Byte(0)});
 }
 
-void ReportEncoder::LedStatus(const settings::DeviceSettings& s) {
-    const std::uint8_t code = led_status::kModeCode[settings::ClampedLedStatus(s)];
+void ReportEncoder::LedStatus(std::uint8_t mode) {
+    const std::size_t last = led_status::kModeCode.size() - 1;
+    const std::uint8_t code = led_status::kModeCode[std::min<std::size_t>(mode, last)];
     Write(Command::LedStatus,
           std::array{led_status::kMarkerValue, Byte(led_status::kModeBase + code)});
 }

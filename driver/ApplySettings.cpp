@@ -1,40 +1,36 @@
 #include "driver/ApplySettings.h"
 
 #include "settings/FunctionTable.h"
-#include "settings/SettingsFile.h"
 
 namespace trq::driver {
 
-using namespace trq::base;
 using namespace trq::settings;
-using namespace trq::device;
 namespace {
 
-void Keep(FileResult& first, FileResult next) {
-    if (first.ok() && !next.ok()) first = std::move(next);
+// The enable mask as the mouse has always been sent it: the sum of dpiSetEnabled[n] << n,
+// in 8 bits.
+std::uint8_t EnableMask(const DeviceSettings& s) {
+    unsigned mask = 0;
+    for (int n = 0; n < kDpiLevelCount; ++n) {
+        mask += static_cast<unsigned>(s.dpiSetEnabled[n]) << n;
+    }
+    return static_cast<std::uint8_t>(mask & 0xFFu);
 }
 
-class FileLockGuard {
-  public:
-    explicit FileLockGuard(base::WriteLock* lock) : lock_(lock) {
-        if (lock_ != nullptr) lock_->lock();
-    }
-    ~FileLockGuard() {
-        if (lock_ != nullptr) lock_->unlock();
-    }
-    FileLockGuard(const FileLockGuard&) = delete;
-    FileLockGuard& operator=(const FileLockGuard&) = delete;
-
-  private:
-    base::WriteLock* lock_;
-};
+device::DpiLevelValues DpiLevelValuesOf(const DeviceSettings& s, int level) {
+    device::DpiLevelValues values;
+    values.levelInUse = static_cast<std::uint8_t>(ClampedDpiLevel(s));
+    values.level = static_cast<std::uint8_t>(level);
+    values.code = DpiCodeOfLevel(s, level);
+    values.enableMask = EnableMask(s);
+    return values;
+}
 
 }  // namespace
 
-ApplyResult ApplySettings(const DeviceSettings& settings, std::int32_t currentProfile,
-                          const std::filesystem::path& configPath, device::CommandSender& sender,
-                          DesktopSettings& desktop, const ApplyHooks& hooks) {
-    ApplyResult result;
+SentSettings ApplySettings(const DeviceSettings& settings, device::CommandSender& sender,
+                           DesktopSettings& desktop) {
+    SentSettings result;
     AppliedState& applied = result.applied;
     const auto sent = [&](bool ok) {
         if (ok) {
@@ -44,36 +40,25 @@ ApplyResult ApplySettings(const DeviceSettings& settings, std::int32_t currentPr
         }
     };
 
-    {
-        FileLockGuard files(hooks.fileLock);
-        Keep(result.file, WriteCurrentProfile(configPath, currentProfile));
-        Keep(result.file, SaveProfile(configPath, kAppliedProfile, settings));
-    }
-
     for (int slot = 0; slot < kButtonCount; ++slot) {
         const FunctionEntry function = LookupFunction(settings.buttonFunction[slot]);
         applied.dpiMirrorFlags[slot] = function.host == HostAction::MirrorDpi;
         applied.rateCycleFlags[slot] = function.host == HostAction::CycleRate;
         sent(sender.SendButtonMap(HardwareButtonId[slot], function.deviceAction));
     }
-    sent(sender.SendWheelStatus(settings));
+    // The low byte, as the mouse has always been sent it.
+    sent(sender.SendWheelStatus(static_cast<std::uint8_t>(settings.wheelStatus & 0xFF)));
     for (int level = 0; level < kDpiLevelCount; ++level) {
         applied.dpiCodes[level] = DpiCodeOfLevel(settings, level);
-        sent(sender.SendDpiLevel(settings, level));
+        sent(sender.SendDpiLevel(DpiLevelValuesOf(settings, level)));
     }
     applied.ledMode = settings.ledStatus;
-    sent(sender.SendLedStatus(settings));
-    if (hooks.repaint) hooks.repaint();
+    sent(sender.SendLedStatus(static_cast<std::uint8_t>(ClampedLedStatus(settings))));
 
     if (desktop.PointerSpeed()) desktop.SetPointerSpeed(PointerSpeedFor(settings.dpiSpeed));
     if (desktop.WheelScrollLines()) desktop.SetWheelScrollLines(WheelLinesFor(settings.wheelSpeed));
 
-    sent(sender.SendFireTime(settings));
-    {
-        FileLockGuard files(hooks.fileLock);
-        Keep(result.file, hooks.saveCurrent ? hooks.saveCurrent()
-                                            : SaveProfile(configPath, currentProfile, settings));
-    }
+    sent(sender.SendFireTime(static_cast<std::uint16_t>(ClampedFireTime(settings))));
     return result;
 }
 

@@ -10,25 +10,6 @@ using namespace trq::base;
 using namespace trq::settings;
 using namespace trq::device;
 
-namespace {
-
-// Keeps the messages of work done under the file lock, to be told once the lock is released:
-// a message box waiting for its OK must not keep every other writer waiting.
-class HeldMessages final : public base::Notifier {
-  public:
-    void ShowMessage(std::string_view text) override { messages_.emplace_back(text); }
-    void TellTo(base::Notifier& notifier) {
-        for (const std::string& message : std::exchange(messages_, {})) {
-            notifier.ShowMessage(message);
-        }
-    }
-
-  private:
-    std::vector<std::string> messages_;
-};
-
-}  // namespace
-
 MouseDriver::MouseDriver(DriverServices services)
     : services_(std::move(services)),
       fileLock_(services_.fileLock != nullptr ? services_.fileLock : &ownFileLock_),
@@ -43,8 +24,8 @@ MouseDriver::~MouseDriver() {
     StopWorkers();
 }
 
-base::FileResult MouseDriver::LoadState() {
-    HeldMessages messages;
+base::FileResult MouseDriver::LoadState(base::Notifier* missing) {
+    base::HeldMessages messages;
     const base::FileResult result = [&] {
         std::lock_guard files(FileLock());
         const std::filesystem::path config = services_.paths.ConfigPath();
@@ -78,7 +59,7 @@ base::FileResult MouseDriver::LoadState() {
         ++settingsVersion_;
         return base::FileResult::Ok();
     }();
-    messages.TellTo(*services_.notifier);
+    messages.TellTo(missing != nullptr ? *missing : *services_.notifier);
     return result;
 }
 
@@ -127,13 +108,26 @@ driver::ApplyResult MouseDriver::Apply() {
         appliedProfile_ = currentProfile_;
     }
     const auto& [current, profile] = taken;
-    driver::ApplyHooks hooks;
-    hooks.fileLock = &FileLock();
-    hooks.saveCurrent = [&, profile = profile, current = current] {
-        return SaveAppliedProfile(profile, current);
+    const std::filesystem::path config = services_.paths.ConfigPath();
+    driver::ApplyResult result;
+    // The first write that fails is the one told; every step runs anyway, so the mouse gets
+    // its settings even when the file cannot be written, and the other way round.
+    const auto keep = [&result](base::FileResult written) {
+        if (result.file.ok() && !written.ok()) result.file = std::move(written);
     };
-    const driver::ApplyResult result = driver::ApplySettings(
-        current, profile, services_.paths.ConfigPath(), sender_, *services_.desktop, hooks);
+    {
+        std::lock_guard files(FileLock());
+        keep(settings::WriteCurrentProfile(config, profile));
+        keep(settings::SaveProfile(config, settings::kAppliedProfile, current));
+    }
+    driver::SentSettings sent = driver::ApplySettings(current, sender_, *services_.desktop);
+    result.applied = sent.applied;
+    result.reportsSent = sent.reportsSent;
+    result.sendError = std::move(sent.sendError);
+    {
+        std::lock_guard files(FileLock());
+        keep(SaveAppliedProfile(profile, current));
+    }
     {
         std::lock_guard lock(mutex_);
         applied_ = result.applied;
@@ -526,7 +520,8 @@ void MouseDriver::Tell(ChangeKind what, ChangeOrigin origin) const {
     if (services_.onChange) services_.onChange({what, origin});
 }
 
-LanguageResult MouseDriver::SwitchLanguage(base::Language language) {
+LanguageResult MouseDriver::SwitchLanguage(base::Language language,
+                                           const std::function<bool()>& beforeMacros) {
     LanguageResult result;
     {
         std::lock_guard files(FileLock());
@@ -537,6 +532,7 @@ LanguageResult MouseDriver::SwitchLanguage(base::Language language) {
         language_ = language;
     }
     Tell(ChangeKind::Language);
+    if (beforeMacros && !beforeMacros()) return result;
 
     macros::UserMacroTable table = UserMacros();
     table.currentMacroFile = services_.paths.UserMacroFile(language);
@@ -555,7 +551,7 @@ LanguageResult MouseDriver::SwitchLanguage(base::Language language) {
 
 ResetResult MouseDriver::ResetToDefaults() {
     ResetResult result;
-    HeldMessages messages;
+    base::HeldMessages messages;
     {
         std::lock_guard files(FileLock());
         const auto [current, profile] = CurrentCopy();

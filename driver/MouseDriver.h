@@ -121,11 +121,13 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
 
     // Start-up steps that read files, under the file lock: Init/CurConfig and VER_SEL, the
     // current profile (also taken as the applied one until the first Apply), the language's
-    // user macros and the constant macros. A missing macro file is told through the notifier
-    // once the lock is released. Writes nothing and sends no change notice: the caller reads
-    // the state after. A file that exists but cannot be read is not taken for a missing one:
-    // its ReadFailed is returned and nothing changes (nothing should then be sent or saved).
-    base::FileResult LoadState();
+    // user macros and the constant macros. A missing macro file is told once the lock is
+    // released, to `missing` (the driver's notifier when null; the start-up passes its own,
+    // to tell it in its place, driver/StartUp.h). Writes nothing and sends no change notice:
+    // the caller reads the state after. A file that exists but cannot be read is not taken
+    // for a missing one: its ReadFailed is returned and nothing changes (nothing should then
+    // be sent or saved).
+    base::FileResult LoadState(base::Notifier* missing = nullptr);
 
     // Init/VER_SEL as stored now, for work that starts before LoadState (fonts, pictures).
     base::Language StoredLanguage() const;
@@ -137,10 +139,11 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Searches the mouse (see device::DeviceLink::FindMouse).
     bool FindMouse();
 
-    // ApplySettings with the current settings and profile, which become the applied ones as
-    // it starts; tells Applied. The file writes hold the file lock (not the sends); the final
-    // save of the current profile keeps a DPI level or report rate the mouse switched to
-    // while the apply ran.
+    // The current settings and profile, which become the applied ones as it starts, to the
+    // mouse and the settings file, in this order: Init/CurConfig := the profile; Config6 :=
+    // the settings; ApplySettings (the reports and the desktop); Config<profile> := the
+    // settings, keeping a DPI level or report rate the mouse switched to while the apply
+    // ran. Tells Applied. The file writes hold the file lock (not the sends).
     driver::ApplyResult Apply();
 
     // Starts the input reader and the action engine (they wait for the mouse) and listens
@@ -228,11 +231,13 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     base::FileResult SaveCurrentProfile();
     base::FileResult SaveUserMacros();
 
-    // The language switch of the core: language := `language`, Init/VER_SEL := "0" / "1",
-    // the language's user macro file becomes the current one and is loaded (a missing file
-    // is told through the notifier). The settings and the profile stay as they are in
-    // memory. Tells Language, then Macros.
-    LanguageResult SwitchLanguage(base::Language language);
+    // The language switch of the core: language := `language`, Init/VER_SEL := "0" / "1";
+    // then `beforeMacros` (the window's skin layouts of the new language; false ends the
+    // switch there, as the program ends); then the language's user macro file becomes the
+    // current one and is loaded (a missing file is told through the notifier). The settings
+    // and the profile stay as they are in memory. Tells Language, then Macros.
+    LanguageResult SwitchLanguage(base::Language language,
+                                  const std::function<bool()>& beforeMacros = {});
 
     // Restores the factory state: profiles 1..5 rebuilt in config.ini (built-in defaults
     // into 1, the factory sections into 5..2; macroMode2 kept), the current profile reloaded

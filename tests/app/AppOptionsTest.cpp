@@ -11,16 +11,16 @@ TEST(AppOptionsTest, ReadsTheToolsOptions) {
     const AppParseResult r = ParseAppOptions(
         {"--home", "/h", "--virtual-mouse", "--trace", "/t.log", "--control", "/pipe"});
     ASSERT_TRUE(r.options) << r.error;
-    EXPECT_EQ(r.options->home, std::filesystem::path("/h"));
-    EXPECT_TRUE(r.options->virtualMouse);
-    EXPECT_EQ(r.options->trace, std::filesystem::path("/t.log"));
-    EXPECT_EQ(r.options->control, std::filesystem::path("/pipe"));
+    EXPECT_EQ(r.options->session.home, std::filesystem::path("/h"));
+    EXPECT_TRUE(r.options->session.transport.virtualMouse);
+    EXPECT_EQ(r.options->session.transport.trace, std::filesystem::path("/t.log"));
+    EXPECT_EQ(r.options->session.transport.control, std::filesystem::path("/pipe"));
     EXPECT_FALSE(r.options->help);
 
     const AppParseResult none = ParseAppOptions({});
     ASSERT_TRUE(none.options);
-    EXPECT_FALSE(none.options->home);
-    EXPECT_FALSE(none.options->virtualMouse);
+    EXPECT_FALSE(none.options->session.home);
+    EXPECT_FALSE(none.options->session.transport.virtualMouse);
 }
 
 TEST(AppOptionsTest, RefusesBadCommandLinesWithOneLine) {

@@ -152,7 +152,7 @@ TEST_F(StartUpStopTest, AStopEndsTheProgramAtOnceAndOnceWheneverItComes) {
              },
          .atMessage = {Act::Stop},
          .shown = {"cannot read"},
-         .exitCode = 1},
+         .exitCode = 2},
         {.name = "the apply's save fails: a stop while its message is open",
          .breakHome = readOnlyConfig,
          .atMessage = {Act::Stop},

@@ -21,7 +21,9 @@
 #include "app/TrayIcon.h"
 #include "app/WindowCommands.h"
 #include "app/WindowSession.h"
+#include "base/Messages.h"
 #include "device/VirtualMouse.h"
+#include "session/ExitCodes.h"
 #include "settings/SettingsFile.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
@@ -37,8 +39,12 @@ namespace mi = skin::mainitem;
 
 class RecordingNotifier final : public base::Notifier {
   public:
-    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    void ShowMessage(std::string_view text) override {
+        messages.emplace_back(text);
+        if (onMessage) onMessage();
+    }
     std::vector<std::string> messages;
+    std::function<void()> onMessage;  // what a test looks at while a message is up
 };
 
 bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
@@ -92,8 +98,8 @@ class WindowTest : public ::testing::Test {
     // Makes the session and the window; Start() then runs the start-up.
     void Make() {
         AppOptions options;
-        options.home = home_;
-        options.virtualMouse = true;
+        options.session.home = home_;
+        options.session.transport.virtualMouse = true;
         std::string error;
         session_ = OpenWindowSession(options, notifier_, events_, error);
         ASSERT_TRUE(session_) << error;
@@ -178,7 +184,7 @@ class WindowTest : public ::testing::Test {
     fs::path home_;
     RecordingNotifier notifier_;
     DriverEvents events_;
-    std::unique_ptr<platform::DriverSession> session_;
+    std::unique_ptr<session::DriverSession> session_;
     std::unique_ptr<CTRQ_GMouseDlg> window_;
     std::vector<QString> opened_;
 };
@@ -238,6 +244,75 @@ TEST_F(WindowTest, AMissingLayoutFileIsNamedAndEndsTheProgramBeforeTheMouseIsUse
     for (const auto& report : Mouse().FeatureReports()) {
         EXPECT_NE(report[1], 0x10) << "a button map was sent";
     }
+}
+
+TEST_F(WindowTest, AMissingSkinFileIsToldBeforeAndInsteadOfAMissingMacroFile) {
+    struct Case {
+        const char* what;
+        fs::path missing;      // besides the macro file
+        const char* toldName;  // what the one message names
+    };
+    const Case cases[] = {
+        {"layout file", "skins/INI_EN/skin_color_en.ini", "skin_color_en.ini"},
+        {"mask picture", "skins/main_mask.jpg", "main_mask.jpg"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(home_ / c.missing);
+        fs::remove(home_ / "Macro_EN.dat");
+        Make();
+        EXPECT_FALSE(window_->OnInitDialog()) << c.what;
+        ASSERT_EQ(notifier_.messages.size(), 1u) << c.what << ": " << Messages();
+        EXPECT_EQ(notifier_.messages[0].rfind("找不到配置文件", 0), 0u) << c.what;
+        EXPECT_NE(notifier_.messages[0].find(c.toldName), std::string::npos) << c.what;
+        EXPECT_EQ(window_->StartUpResult().end, driver::StartUpEnd::Stopped) << c.what;
+        EXPECT_TRUE(window_->Ended()) << c.what;
+        TearDown();
+        notifier_.messages.clear();
+        fs::remove_all(home_);
+        SetUp();
+    }
+}
+
+TEST_F(WindowTest, UnreadableSettingsAreNamedAndEndTheProgramWithTheToolsCode) {
+    fs::remove(home_ / "config.ini");
+    fs::create_directory(home_ / "config.ini");
+    Make();
+    EXPECT_FALSE(window_->OnInitDialog());
+    ASSERT_EQ(notifier_.messages.size(), 1u) << Messages();
+    EXPECT_NE(notifier_.messages[0].find("config.ini"), std::string::npos) << Messages();
+    EXPECT_TRUE(window_->Ended());
+    EXPECT_EQ(session::ExitCodeOf(window_->StartUpResult()), session::kExitUsage);
+    for (const auto& report : Mouse().FeatureReports()) {
+        EXPECT_NE(report[1], 0x10) << "a button map was sent";
+    }
+}
+
+TEST_F(WindowTest, AMissingMacroFileIsToldOnceTheSkinIsUpAndTheStartGoesOn) {
+    fs::remove(home_ / "Macro_EN.dat");
+    Make();
+    std::vector<bool> skinUp;
+    notifier_.onMessage = [&] {
+        skinUp.push_back(!window_->Layouts().main.texts[mi::kTabMain].empty() &&
+                         !window_->WindowRegion().isEmpty());
+    };
+    ASSERT_TRUE(window_->OnInitDialog());
+    EXPECT_EQ(notifier_.messages, std::vector<std::string>{base::FileNotFoundMessage(
+                                      base::Language::English, home_ / "Macro_EN.dat")});
+    EXPECT_EQ(skinUp, std::vector<bool>{true});
+    EXPECT_TRUE(window_->StartUpResult().Complete());
+    EXPECT_EQ(Reports(), 14u);
+}
+
+TEST_F(WindowTest, TheLanguageSwitchLoadsTheLayoutsBeforeTheMacros) {
+    Start();
+    fs::remove(home_ / "Macro_CN.dat");
+    fs::remove(home_ / "skins" / "INI_CN" / "skin_main.ini");
+    ClickMain(mi::kChinese);
+    ASSERT_EQ(notifier_.messages.size(), 1u) << Messages();
+    EXPECT_NE(notifier_.messages[0].find("skin_main.ini"), std::string::npos) << Messages();
+    EXPECT_TRUE(window_->Ended());
+    EXPECT_EQ(settings::ReadLanguage(home_ / "config.ini"), base::Language::Chinese)
+        << "VER_SEL is written first";
 }
 
 // A mask that cannot be used ends the start-up as a missing one does, naming the file and

@@ -194,6 +194,9 @@ pid=$!
 pids+=("$pid")
 check "the window starts again" wait_for window_shown
 check "and applies" wait_for has_features "$trace2" 14
+echo "frobnicate now" >"$pipe"
+check "a refused control line is told on stderr, as the tool tells it" \
+    wait_for grep -q "^trq-gmouse: control: unknown control command 'frobnicate'" "$work/err"
 echo "unplug" >"$pipe"
 check "unplugging the mouse ends the program" wait_for ended "$pid"
 wait "$pid"

@@ -13,15 +13,15 @@ TEST(CtlOptions, AcceptsEveryCommandWithOptionsAnywhere) {
     const ParseResult a = Parse({"--home", "/opt/x", "apply", "--profile", "3"});
     ASSERT_TRUE(a.options) << a.error;
     EXPECT_EQ(a.options->command, Command::Apply);
-    EXPECT_EQ(a.options->home, std::filesystem::path("/opt/x"));
+    EXPECT_EQ(a.options->session.home, std::filesystem::path("/opt/x"));
     EXPECT_EQ(a.options->profile, 3);
 
     const ParseResult r = Parse({"run", "--virtual-mouse", "--trace", "t.log", "--control", "p"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->command, Command::Run);
-    EXPECT_TRUE(r.options->virtualMouse);
-    EXPECT_EQ(r.options->trace, std::filesystem::path("t.log"));
-    EXPECT_EQ(r.options->control, std::filesystem::path("p"));
+    EXPECT_TRUE(r.options->session.transport.virtualMouse);
+    EXPECT_EQ(r.options->session.transport.trace, std::filesystem::path("t.log"));
+    EXPECT_EQ(r.options->session.transport.control, std::filesystem::path("p"));
 
     const ParseResult e = Parse({"import-macros", "my.dat"});
     ASSERT_TRUE(e.options) << e.error;
@@ -47,7 +47,7 @@ TEST(CtlOptions, DoubleDashEndsTheOptions) {
         ASSERT_TRUE(r.options) << c.file << ": " << r.error;
         EXPECT_EQ(r.options->command, c.command);
         EXPECT_EQ(r.options->file, std::filesystem::path(c.file));
-        EXPECT_FALSE(r.options->virtualMouse);
+        EXPECT_FALSE(r.options->session.transport.virtualMouse);
     }
     EXPECT_FALSE(ParseCtlOptions({"--", "--help"}).options) << "no command named --help";
 }

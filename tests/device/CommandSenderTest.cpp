@@ -74,9 +74,8 @@ class SenderWithMouse : public ::testing::Test {
 };
 
 TEST_F(SenderWithMouse, ReachesTheMouseAndFailsOnceItIsGone) {
-    settings::DeviceSettings s = settings::DefaultSettings(0);
     EXPECT_TRUE(sender.SendButtonMap(5, 0));
-    EXPECT_TRUE(sender.SendFireTime(s));
+    EXPECT_TRUE(sender.SendFireTime(50));
     EXPECT_EQ(mouse.FeatureReports(),
               (std::vector<Bytes>{{7, 0x10, 5, 0, 0, 0, 0, 0}, {7, 0x12, 0, 6, 0, 0, 0, 0}}));
     EXPECT_TRUE(sender.LastError().empty());

@@ -5,6 +5,7 @@
 
 #include "device/ButtonEvent.h"
 #include "device/ReportEncoder.h"
+#include "settings/DeviceSettings.h"
 
 namespace trq::device {
 namespace {
@@ -16,10 +17,6 @@ Bytes Head(const ReportEncoder& encoder) {
     return Bytes(encoder.Bytes().begin(), encoder.Bytes().begin() + 8);
 }
 
-settings::DeviceSettings Defaults() {
-    return settings::DefaultSettings(0);
-}
-
 TEST(ReportEncoder, StartsAllZero) {
     ReportEncoder encoder;
     EXPECT_TRUE(std::all_of(encoder.Bytes().begin(), encoder.Bytes().end(),
@@ -27,10 +24,7 @@ TEST(ReportEncoder, StartsAllZero) {
 }
 
 TEST(ReportEncoder, DpiLevelsCarryCodeLevelAndMask) {
-    settings::DeviceSettings s = Defaults();
-    s.dpiSet = {0, 3, 7, 11};
-    s.dpiSetEnabled = {1, 1, 1, 1};
-    s.dpiLevel = 2;
+    const std::uint8_t codes[] = {1, 4, 9, 15};
     const Bytes want[] = {
         {0x07, 0x09, 0x42, 0x18, 0x0F, 0, 0, 0},
         {0x07, 0x09, 0x42, 0x49, 0x0F, 0, 0, 0},
@@ -38,62 +32,45 @@ TEST(ReportEncoder, DpiLevelsCarryCodeLevelAndMask) {
         {0x07, 0x09, 0x42, 0xFB, 0x0F, 0, 0, 0},
     };
     ReportEncoder encoder;
-    for (int level = 0; level < 4; ++level) {
-        encoder.DpiLevel(s, level);
-        EXPECT_EQ(Head(encoder), want[level]) << "level " << level;
+    for (std::uint8_t level = 0; level < 4; ++level) {
+        encoder.DpiLevel({2, level, codes[level], 0x0F});
+        EXPECT_EQ(Head(encoder), want[level]) << "level " << int{level};
     }
-}
-
-TEST(ReportEncoder, DpiLevelClampsLevelAndValueAndMasksEnabledLevels) {
-    settings::DeviceSettings s = Defaults();
-    s.dpiLevel = 9;                  // -> 3
-    s.dpiSet = {2, 15, 0, 0};        // 15 -> index 11, code 15
-    s.dpiSetEnabled = {1, 0, 1, 0};  // mask 0b0101
-    ReportEncoder encoder;
-    encoder.DpiLevel(s, 1);
+    encoder.DpiLevel({3, 1, 15, 0x05});
     EXPECT_EQ(Head(encoder), (Bytes{0x07, 0x09, 0x43, 0xF9, 0x05, 0, 0, 0}));
-    s.dpiLevel = -4;  // -> 0
-    encoder.DpiLevel(s, 0);
+    encoder.DpiLevel({0, 0, 3, 0x05});
     EXPECT_EQ(Head(encoder), (Bytes{0x07, 0x09, 0x40, 0x38, 0x05, 0, 0, 0}));
 }
 
 TEST(ReportEncoder, FireTimeIsAnEighthBigEndianAndClearsTheRest) {
     struct Case {
-        std::int32_t fireTime;
+        std::uint16_t milliseconds;
         std::uint8_t high, low;
     };
-    const Case cases[] = {
-        {50, 0x00, 0x06}, {300, 0x00, 0x25}, {7, 0, 0}, {5000, 0x00, 0x25}, {-40, 0, 0}};
+    const Case cases[] = {{50, 0x00, 0x06}, {300, 0x00, 0x25}, {7, 0, 0}, {2048, 0x01, 0x00}};
     for (const Case& c : cases) {
         ReportEncoder encoder;
         encoder.Keys({0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA});
-        settings::DeviceSettings s = Defaults();
-        s.fireTime = c.fireTime;
-        encoder.FireTime(s);
+        encoder.FireTime(c.milliseconds);
         EXPECT_EQ(Head(encoder), (Bytes{0x07, 0x12, c.high, c.low, 0, 0, 0, 0}))
-            << "fireTime " << c.fireTime;
+            << c.milliseconds << " ms";
     }
 }
 
 TEST(ReportEncoder, LedStatusUsesTheModeCodeTable) {
     const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 0x10}, {1, 0x13}, {2, 0x16},
                                                            {3, 0x17}, {4, 0x17}, {255, 0x17}};
-    for (const auto& [ledStatus, b3] : cases) {
-        settings::DeviceSettings s = Defaults();
-        s.ledStatus = ledStatus;
+    for (const auto& [mode, b3] : cases) {
         ReportEncoder encoder;
-        encoder.LedStatus(s);
-        EXPECT_EQ(Head(encoder), (Bytes{0x07, 0x13, 0x7F, b3, 0, 0, 0, 0}))
-            << "ledStatus " << int{ledStatus};
+        encoder.LedStatus(mode);
+        EXPECT_EQ(Head(encoder), (Bytes{0x07, 0x13, 0x7F, b3, 0, 0, 0, 0})) << "mode " << int{mode};
     }
 }
 
-TEST(ReportEncoder, WheelStatusSendsItsLowByte) {
-    settings::DeviceSettings s = Defaults();
-    s.wheelStatus = 0x101;
+TEST(ReportEncoder, WheelStatusSendsItsByteThenZero) {
     ReportEncoder encoder;
     encoder.Keys({9, 9, 9, 9, 9, 9});
-    encoder.WheelStatus(s);
+    encoder.WheelStatus(1);
     EXPECT_EQ(Head(encoder), (Bytes{0x07, 0x11, 0x01, 0x00, 9, 9, 9, 9}));
 }
 
@@ -118,48 +95,43 @@ TEST(ReportEncoder, KeysMouseButtonsConsumerAndClose) {
 
 // Every command after a report that filled b2..b7: only its own bytes change.
 TEST(ReportEncoder, EachCommandLeavesTheOtherBytesAsTheyWere) {
-    settings::DeviceSettings s = Defaults();
-    s.dpiSet = {3, 0, 0, 0};
-    s.dpiSetEnabled = {1, 1, 0, 0};
-    s.dpiLevel = 1;
-    s.wheelStatus = 1;
-    s.ledStatus = 2;
-    s.fireTime = 100;
     struct Case {
         const char* command;
-        void (*send)(ReportEncoder&, const settings::DeviceSettings&);
+        void (*send)(ReportEncoder&);
         Bytes want;
     };
     const Case cases[] = {
         {"dpi level",
-         [](ReportEncoder& e, const auto& st) { e.DpiLevel(st, 0); },
+         [](ReportEncoder& e) {
+             e.DpiLevel({1, 0, 4, 0x03});
+         },
          {0x07, 0x09, 0x41, 0x48, 0x03, 0xA5, 0xA6, 0xA7}},
         {"button map",
-         [](ReportEncoder& e, const auto&) { e.ButtonMap(5, 0); },
+         [](ReportEncoder& e) { e.ButtonMap(5, 0); },
          {0x07, 0x10, 0x05, 0x00, 0xA4, 0xA5, 0xA6, 0xA7}},
         {"wheel status",
-         [](ReportEncoder& e, const auto& st) { e.WheelStatus(st); },
+         [](ReportEncoder& e) { e.WheelStatus(1); },
          {0x07, 0x11, 0x01, 0x00, 0xA4, 0xA5, 0xA6, 0xA7}},
         {"fire time",
-         [](ReportEncoder& e, const auto& st) { e.FireTime(st); },
+         [](ReportEncoder& e) { e.FireTime(100); },
          {0x07, 0x12, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00}},
         {"led status",
-         [](ReportEncoder& e, const auto& st) { e.LedStatus(st); },
+         [](ReportEncoder& e) { e.LedStatus(2); },
          {0x07, 0x13, 0x7F, 0x16, 0xA4, 0xA5, 0xA6, 0xA7}},
         {"mouse buttons",
-         [](ReportEncoder& e, const auto&) { e.MouseButtons(0xFB); },
+         [](ReportEncoder& e) { e.MouseButtons(0xFB); },
          {0x07, 0x16, 0xA2, 0xFB, 0xA4, 0xA5, 0xA6, 0xA7}},
         {"consumer",
-         [](ReportEncoder& e, const auto&) { e.Consumer(0x0192); },
+         [](ReportEncoder& e) { e.Consumer(0x0192); },
          {0x07, 0x17, 0x01, 0x92, 0xA4, 0xA5, 0xA6, 0xA7}},
         {"close",
-         [](ReportEncoder& e, const auto&) { e.Close(); },
+         [](ReportEncoder& e) { e.Close(); },
          {0x07, 0x20, 0x00, 0x00, 0xA4, 0xA5, 0xA6, 0xA7}},
     };
     for (const Case& c : cases) {
         ReportEncoder encoder;
         encoder.Keys({0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7});
-        c.send(encoder, s);
+        c.send(encoder);
         EXPECT_EQ(Head(encoder), c.want) << c.command;
         EXPECT_TRUE(std::all_of(encoder.Bytes().begin() + 8, encoder.Bytes().end(),
                                 [](std::uint8_t b) { return b == 0; }))

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "base/IniFile.h"
 #include "device/VirtualMouse.h"
 #include "driver/ApplySettings.h"
-#include "settings/SettingsFile.h"
-#include "tests/support/TempDir.h"
 
 namespace trq::driver {
 namespace {
 
-using namespace trq::base;
 using namespace trq::settings;
 using namespace trq::device;
 
@@ -19,20 +15,15 @@ class ApplySettingsTest : public ::testing::Test {
   protected:
     ApplySettingsTest() { link.FindMouse(); }
 
-    ApplyResult Apply(const DeviceSettings& s, std::int32_t profile = 1) {
+    SentSettings Apply(const DeviceSettings& s) {
         mouse.ClearRecords();
-        ApplyHooks hooks;
-        hooks.repaint = [this] { ++repaints; };
-        return ApplySettings(s, profile, config, sender, desktop, hooks);
+        return ApplySettings(s, sender, desktop);
     }
 
-    test::TempDir dir;
-    std::filesystem::path config = dir / "config.ini";
     device::VirtualMouse mouse;
     device::DeviceLink link{mouse};
     device::CommandSender sender{link};
     RecordingDesktopSettings desktop;
-    int repaints = 0;
 };
 
 TEST_F(ApplySettingsTest, SendsTheFourteenReportsInOrder) {
@@ -42,7 +33,7 @@ TEST_F(ApplySettingsTest, SendsTheFourteenReportsInOrder) {
     s.dpiLevel = 2;
     s.ledStatus = 1;
     s.fireTime = 300;
-    const ApplyResult result = Apply(s);
+    const SentSettings result = Apply(s);
     EXPECT_EQ(result.reportsSent, 14);
     const std::vector<Bytes> expected = {
         {7, 0x10, 1, 1, 0, 0, 0, 0},          {7, 0x10, 2, 2, 0, 0, 0, 0},
@@ -54,7 +45,6 @@ TEST_F(ApplySettingsTest, SendsTheFourteenReportsInOrder) {
         {7, 0x13, 0x7F, 0x13, 0x0F, 0, 0, 0}, {7, 0x12, 0x00, 0x25, 0, 0, 0, 0},
     };
     EXPECT_EQ(mouse.FeatureReports(), expected);
-    EXPECT_EQ(repaints, 1);
     EXPECT_EQ(result.applied.dpiCodes, (std::array<std::uint8_t, 4>{1, 4, 9, 15}));
     EXPECT_EQ(result.applied.ledMode, 1);
 }
@@ -64,7 +54,7 @@ TEST_F(ApplySettingsTest, FlagsFollowEachApply) {
     s.buttonFunction[3] = 15;
     s.buttonFunction[4] = 14;
     s.buttonFunction[5] = 41;
-    ApplyResult r = Apply(s);
+    SentSettings r = Apply(s);
     EXPECT_TRUE(r.applied.dpiMirrorFlags[3]);
     EXPECT_TRUE(r.applied.rateCycleFlags[4]);
     EXPECT_FALSE(r.applied.dpiMirrorFlags[5]);
@@ -93,30 +83,68 @@ TEST_F(ApplySettingsTest, DesktopFollowsTheSpeedSteps) {
     EXPECT_EQ(desktop.pointerSets().size(), setsBefore) << "an unreadable setting is not set";
 }
 
-TEST_F(ApplySettingsTest, RecordsTheProfileAndTheSnapshot) {
-    DeviceSettings s = DefaultSettings(0);
-    s.fireTime = 123;
-    ASSERT_TRUE(Apply(s, 3).file.ok());
-    const IniDocument doc = IniDocument::FromBytes(test::ReadBytes(config));
-    EXPECT_EQ(doc.Read("Init", "CurConfig", 10), "3");
-    DeviceSettings six, three;
-    LoadProfile(config, 6, false, base::Language::Chinese, six);
-    LoadProfile(config, 3, false, base::Language::Chinese, three);
-    EXPECT_EQ(six, s);
-    EXPECT_EQ(three, s);
+// What the mouse is sent for values out of their range: the settings' clamped views, and
+// the low byte of the wheel status. Only each command's own bytes are compared.
+TEST_F(ApplySettingsTest, ValuesOutOfRangeAreSentClamped) {
+    struct Case {
+        const char* what;
+        void (*edit)(DeviceSettings&);
+        std::size_t report;  // of the fourteen
+        Bytes own;           // b0 up to the command's last byte
+    };
+    const Case cases[] = {
+        {"DPI level above 3, value above the table, some levels off",
+         [](DeviceSettings& s) {
+             s.dpiLevel = 9;
+             s.dpiSet = {2, 15, 0, 0};
+             s.dpiSetEnabled = {1, 0, 1, 0};
+         },
+         9,
+         {0x07, 0x09, 0x43, 0xF9, 0x05}},
+        {"DPI level below 0",
+         [](DeviceSettings& s) {
+             s.dpiLevel = -4;
+             s.dpiSet = {2, 15, 0, 0};
+             s.dpiSetEnabled = {1, 0, 1, 0};
+         },
+         8,
+         {0x07, 0x09, 0x40, 0x38, 0x05}},
+        {"fire time above 300",
+         [](DeviceSettings& s) { s.fireTime = 5000; },
+         13,
+         {0x07, 0x12, 0x00, 0x25}},
+        {"fire time below 0",
+         [](DeviceSettings& s) { s.fireTime = -40; },
+         13,
+         {0x07, 0x12, 0x00, 0x00}},
+        {"LED mode above 3",
+         [](DeviceSettings& s) { s.ledStatus = 255; },
+         12,
+         {0x07, 0x13, 0x7F, 0x17}},
+        {"wheel status above a byte",
+         [](DeviceSettings& s) { s.wheelStatus = 0x101; },
+         7,
+         {0x07, 0x11, 0x01, 0x00}},
+    };
+    for (const Case& c : cases) {
+        DeviceSettings s = DefaultSettings(0);
+        c.edit(s);
+        Apply(s);
+        const std::vector<Bytes> reports = mouse.FeatureReports();
+        ASSERT_EQ(reports.size(), 14u) << c.what;
+        EXPECT_EQ(Bytes(reports[c.report].begin(), reports[c.report].begin() + c.own.size()), c.own)
+            << c.what;
+    }
 }
 
-TEST_F(ApplySettingsTest, WithoutAMouseTheFileAndDesktopStillChange) {
+TEST_F(ApplySettingsTest, WithoutAMouseTheDesktopStillChanges) {
     mouse.Unplug();
     DeviceSettings s = DefaultSettings(0);
     s.dpiSpeed = 0;
-    const ApplyResult r = Apply(s, 2);
+    const SentSettings r = Apply(s);
     EXPECT_EQ(r.reportsSent, 0);
-    EXPECT_TRUE(r.file.ok());
+    EXPECT_FALSE(r.sendError.empty());
     EXPECT_EQ(desktop.PointerSpeed(), 1);
-    DeviceSettings two;
-    EXPECT_TRUE(LoadProfile(config, 2, false, base::Language::Chinese, two).ok());
-    EXPECT_EQ(two, s);
 }
 
 }  // namespace

@@ -139,6 +139,45 @@ TEST_F(MouseDriverTest, ExitSendsCloseAndRestoresPointerSpeed) {
     EXPECT_EQ(desktop.PointerSpeed(), 10);
 }
 
+TEST_F(MouseDriverTest, ApplyRecordsTheProfileAndTheSnapshotAroundTheReports) {
+    ASSERT_TRUE(driver->LoadState().ok());
+    ASSERT_TRUE(driver->SelectProfile(3).ok());
+    driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 123; });
+    ASSERT_TRUE(driver->FindMouse());
+    const ApplyResult result = driver->Apply();
+    EXPECT_TRUE(result.file.ok());
+    EXPECT_EQ(result.reportsSent, kApplyReportCount);
+    const auto config = home.path() / "config.ini";
+    EXPECT_EQ(settings::ReadCurrentProfile(config), 3);
+    settings::DeviceSettings six, three;
+    settings::LoadProfile(config, 6, false, base::Language::English, six);
+    settings::LoadProfile(config, 3, false, base::Language::English, three);
+    EXPECT_EQ(six, driver->Settings());
+    EXPECT_EQ(three, driver->Settings());
+}
+
+// The file and the mouse each get what they can: no mouse still writes the file, a file
+// that cannot be written still sends every report, and the first failed write is told.
+TEST_F(MouseDriverTest, ApplyWritesWithoutAMouseAndSendsWithoutAWritableFile) {
+    ASSERT_TRUE(driver->LoadState().ok());
+    const auto config = home.path() / "config.ini";
+    driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 77; });
+    ApplyResult result = driver->Apply();  // never found: nothing to send to
+    EXPECT_EQ(result.reportsSent, 0);
+    EXPECT_TRUE(result.file.ok());
+    EXPECT_EQ(SavedProfile2().fireTime, 77);
+
+    ASSERT_TRUE(driver->FindMouse());
+    std::filesystem::permissions(
+        config, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string before = test::ReadBytes(config);
+    driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 88; });
+    result = driver->Apply();
+    EXPECT_EQ(result.reportsSent, kApplyReportCount);
+    EXPECT_EQ(result.file.error, base::FileError::ReadOnly);
+    EXPECT_EQ(test::ReadBytes(config), before);
+}
+
 // The desktop's pointer speed is the user's: an exit puts back what the desktop had before
 // the first apply changed it, and leaves it alone when nothing was applied.
 TEST_F(MouseDriverTest, ExitPutsBackThePointerSpeedTheDesktopHadBeforeTheFirstApply) {

@@ -17,19 +17,20 @@
 #include "device/PlaybackClock.h"
 #include "driver/DriverChange.h"
 #include "driver/MouseDriver.h"
+#include "driver/StartUp.h"
 #include "platform/MouseTransport.h"
 
-namespace trq::platform {
+namespace trq::session {
 
 struct SessionOptions {
     std::optional<std::filesystem::path> home;  // the program folder; default: the executable's
-    TransportOptions transport;
+    platform::TransportOptions transport;
 };
 
 struct SessionHooks {
-    base::Notifier* notifier = nullptr;  // required; must outlive the session
-    TransportEvents transport;           // troubles of the trace file and control pipe
-    driver::ChangeListener onChange;     // the driver's change notices (DriverChange.h)
+    base::Notifier* notifier = nullptr;   // required; must outlive the session
+    platform::TransportEvents transport;  // troubles of the trace file and control pipe
+    driver::ChangeListener onChange;      // the driver's change notices (DriverChange.h)
 };
 
 class DriverSession {
@@ -44,6 +45,9 @@ class DriverSession {
     DriverSession(const DriverSession&) = delete;
     DriverSession& operator=(const DriverSession&) = delete;
 
+    // The start-up (driver/StartUp.h), its messages told to the session's notifier.
+    driver::StartUpOutcome StartUp(const driver::StartUpSteps& steps = {});
+
     driver::MouseDriver& Driver() { return *driver_; }
     const driver::MouseDriver& Driver() const { return *driver_; }
     const base::ProgramPaths& Paths() const { return paths_; }
@@ -55,10 +59,11 @@ class DriverSession {
     DriverSession() = default;
 
     base::ProgramPaths paths_;
-    std::unique_ptr<MouseTransport> transport_;
+    base::Notifier* notifier_ = nullptr;
+    std::unique_ptr<platform::MouseTransport> transport_;
     std::unique_ptr<base::WriteLock> fileLock_;  // the driver's alone
     device::SteadyPlaybackClock clock_;
     std::unique_ptr<driver::MouseDriver> driver_;  // last: it goes first
 };
 
-}  // namespace trq::platform
+}  // namespace trq::session

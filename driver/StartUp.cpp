@@ -1,0 +1,75 @@
+#include "driver/StartUp.h"
+
+#include "base/Messages.h"
+#include "driver/MouseDriver.h"
+
+namespace trq::driver {
+
+bool StartUpOutcome::Complete() const {
+    return end == StartUpEnd::Applied && apply.file.ok() && apply.reportsSent == kApplyReportCount;
+}
+
+std::string StartUpOutcome::Problem() const {
+    switch (end) {
+        case StartUpEnd::Unreadable:
+            return base::Describe(read);
+        case StartUpEnd::MouseAbsent:
+        case StartUpEnd::Stopped:
+            return {};
+        case StartUpEnd::Applied:
+            break;
+    }
+    if (!apply.file.ok()) return base::Describe(apply.file);
+    if (apply.reportsSent < kApplyReportCount) {
+        return "the mouse took " + std::to_string(apply.reportsSent) + " of the " +
+               std::to_string(kApplyReportCount) + " settings reports: " + apply.sendError;
+    }
+    return {};
+}
+
+StartUpOutcome StartUp(MouseDriver& driver, base::Notifier& notifier, device::PlaybackClock& clock,
+                       const StartUpSteps& steps) {
+    StartUpOutcome outcome;
+    const auto stopped = [&] {
+        if (!steps.stopRequested || !steps.stopRequested()) return false;
+        outcome.end = StartUpEnd::Stopped;
+        return true;
+    };
+    // Missing macro files are told later, in their place among the start-up's messages:
+    // after the program's own steps (a missing skin layout is told alone), and not while
+    // the write lock is held.
+    base::HeldMessages macroMessages;
+    base::FileResult read = driver.LoadState(&macroMessages);
+    if (read.ok() && steps.profile) {
+        read = driver.SelectProfile(*steps.profile);
+        // A profile without a section reads as zeros, as it always has.
+        if (read.error != base::FileError::ReadFailed) read = base::FileResult::Ok();
+    }
+    if (!read.ok()) {
+        outcome.end = StartUpEnd::Unreadable;
+        outcome.read = std::move(read);
+        return outcome;
+    }
+    if (stopped()) return outcome;
+    if (steps.afterSettings && !steps.afterSettings()) {
+        outcome.end = StartUpEnd::Stopped;
+        return outcome;
+    }
+    if (stopped()) return outcome;
+    macroMessages.TellTo(notifier);
+    if (stopped()) return outcome;
+
+    if (!driver.FindMouse()) {
+        notifier.ShowMessage(base::PlugInMessage(driver.Language()));
+        outcome.end = StartUpEnd::MouseAbsent;
+        return outcome;
+    }
+    const device::PlaybackClock::TimePoint found = clock.Now();
+    if (steps.whileMouseSettles) steps.whileMouseSettles();
+    clock.SleepUntil(found + kMouseSettleTime, {});
+    if (stopped()) return outcome;
+    outcome.apply = driver.Apply();
+    return outcome;
+}
+
+}  // namespace trq::driver
