@@ -16,10 +16,12 @@
 #include "app/StopRequest.h"
 #include "app/TrayIcon.h"
 #include "app/WindowCommands.h"
+#include "app/X11WindowState.h"
 #include "base/Messages.h"
 #include "session/DriverSession.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/SkinLayoutFile.h"
+#include "skin/WindowPlacement.h"
 #include "skin/ui/CTrqMenu.h"
 #include "skin/ui/SkinPictures.h"
 #include "skin/ui/WindowShape.h"
@@ -38,6 +40,10 @@ skin::SkinPoint ToSkin(QPointF p) {
     return {q.x(), q.y()};
 }
 
+skin::SkinRect ToSkin(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
 }  // namespace
 
 CTRQ_GMouseDlg::CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& events,
@@ -47,21 +53,20 @@ CTRQ_GMouseDlg::CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& ev
       notifier_(notifier),
       hooks_(std::move(hooks)),
       openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      preview_(
-          [this] {
-              return skinui::LedPreviewInputs{previewPageShown_.load(), previewLedMode_.load(),
-                                              previewDpiLevel_.load()};
-          },
-          [this] {
-              // The preview changes its own area only.
-              QMetaObject::invokeMethod(
-                  this,
-                  [this] {
-                      const skin::SkinRect r = layouts_.color.areas[skin::coloritem::kPreview];
-                      update(r.x, r.y, r.width, r.height);
-                  },
-                  Qt::QueuedConnection);
-          }),
+      startSystemMove_([this] {
+          QWindow* window = windowHandle();
+          return window != nullptr && window->startSystemMove();
+      }),
+      preview_([this] {
+          // The preview changes its own area only.
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                  const skin::SkinRect r = layouts_.color.areas[skin::coloritem::kPreview];
+                  update(r.x, r.y, r.width, r.height);
+              },
+              Qt::QueuedConnection);
+      }),
       tray_(std::make_unique<TrayIcon>()),
       coreShutdown_(session.Driver()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -71,7 +76,7 @@ CTRQ_GMouseDlg::CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& ev
     connect(&events, &DriverEvents::problem, this,
             [this](const QString& text) { notifier_.ShowMessage(text.toStdString()); });
     connect(tray_.get(), &TrayIcon::commandChosen, this, &CTRQ_GMouseDlg::HandleCommand);
-    connect(tray_.get(), &TrayIcon::doubleClicked, this, &CTRQ_GMouseDlg::ShowWindowCommand);
+    connect(tray_.get(), &TrayIcon::showRequested, this, &CTRQ_GMouseDlg::ShowWindowCommand);
 }
 
 CTRQ_GMouseDlg::~CTRQ_GMouseDlg() {
@@ -181,18 +186,27 @@ bool CTRQ_GMouseDlg::ShapeMainWindow(const skinui::MaskLoad& mask) {
     hoverRegion_ = skinui::BuildHoverRegion(windowRegion_, layouts_);
     setFixedSize(shape->size);
     setMask(windowRegion_);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect place(QPoint(0, 0), shape->size);
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
+    KeepOnScreen(true);
     return true;
+}
+
+void CTRQ_GMouseDlg::KeepOnScreen(bool centre) {
+    const QScreen* screen = centre ? nullptr : QGuiApplication::screenAt(frameGeometry().center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const skin::SkinRect work = ToSkin(screen->availableGeometry());
+    const skin::SkinRect row = skin::TitleRow(layouts_.main);
+    const QRect frame = frameGeometry();
+    const skin::SkinPoint at = centre ? skin::CentreWindow(frame.width(), frame.height(), work, row)
+                                      : skin::FitWindow(ToSkin(frame), work, row);
+    if (QPoint(at.x, at.y) != frame.topLeft()) move(at.x, at.y);
 }
 
 // --- Painting ---
 
 skin::PaintState CTRQ_GMouseDlg::CurrentPaintState() const {
-    const driver::MouseDriver& driver = session_.Driver();
+    // One look at the core, so the paint never mixes two moments of it.
+    const driver::DriverSnapshot core = session_.Driver().TakeSnapshot();
     skin::PaintState state;
     state.page = page_;
     state.mainHover = hover_.mainHover;
@@ -202,14 +216,14 @@ skin::PaintState CTRQ_GMouseDlg::CurrentPaintState() const {
     const skin::LedPreview shown = preview_.Shown();
     state.previewColor = shown.previewColor;
     state.previewGray = shown.previewGray;
-    state.settings = driver.Settings();
-    state.currentProfile = driver.CurrentProfile();
-    state.language = driver.Language();
-    state.appliedDpiCodes = driver.Applied().dpiCodes;
+    state.settings = core.settings;
+    state.currentProfile = core.currentProfile;
+    state.language = core.language;
+    state.appliedDpiCodes = core.applied.dpiCodes;
     state.recording = hooks_.macroPage->Recording();
     state.pressCount = hooks_.macroPage->PressCount();
     state.releaseCount = hooks_.macroPage->ReleaseCount();
-    skin::SetMacroState(state, driver.UserMacros());
+    skin::SetMacroState(state, core.currentMacro, core.macroNames, core.macroRepeatMode);
     return state;
 }
 
@@ -251,10 +265,10 @@ void CTRQ_GMouseDlg::Repaint(skin::HoverRepaint what) {
         case skin::HoverRepaint::None:
             break;
         case skin::HoverRepaint::HoverRegion:
-            repaint(hoverRegion_);
+            update(hoverRegion_);
             break;
         case skin::HoverRepaint::Window:
-            repaint();
+            update();
             break;
     }
 }
@@ -265,6 +279,13 @@ void CTRQ_GMouseDlg::mouseMoveEvent(QMouseEvent* event) {
     if (draggingByHand_) {
         move(event->globalPosition().toPoint() - dragOffset_);
         return;
+    }
+    if (dragArmed_) {
+        dragArmed_ = false;
+        if (event->buttons() & Qt::LeftButton) {
+            StartArmedDrag(event->globalPosition());
+            return;
+        }
     }
     if (leftButtonHeld_ && !(event->buttons() & Qt::LeftButton)) {
         // The release went elsewhere (e.g. to the window manager after a move).
@@ -283,7 +304,7 @@ void CTRQ_GMouseDlg::mousePressEvent(QMouseEvent* event) {
                                                    ToSkin(event->position()), layouts_);
     if (action.holdButton) {
         leftButtonHeld_ = true;
-        repaint();
+        update();
     }
     if (action.closeFunctionMenu) hooks_.functionMenus->Close();
     Press(action, event->globalPosition());
@@ -294,9 +315,10 @@ void CTRQ_GMouseDlg::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    dragArmed_ = false;
     draggingByHand_ = false;
     leftButtonHeld_ = false;
-    repaint();
+    update();
     const skin::ReleaseAction action = skin::OnRelease(hover_.mainHover);
     if (action.clearMainHover) hover_.mainHover = skin::kNoItem;
     Release(action);
@@ -312,7 +334,6 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
             break;
         case PressKind::ImportProfile:
             hooks_.profileFiles->ImportProfile();
-            update();
             break;
         case PressKind::ExportProfile:
             hooks_.profileFiles->ExportProfile();
@@ -324,7 +345,7 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
             hooks_.functionMenus->Open(action.value, globalPos.toPoint());
             break;
         case PressKind::DragWindow:
-            StartDrag(globalPos);
+            ArmDrag(globalPos);
             break;
         case PressKind::SetWheelStatus:
         case PressKind::ToggleDpiLevelEnabled:
@@ -345,8 +366,10 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
         case PressKind::ToggleRecording:
         case PressKind::SaveMacroSettings:
         case PressKind::ToggleRepeatMode:
+            // The recorder and the step list are the page's own; the macros' changes come
+            // as notices.
             hooks_.macroPage->Act(action.kind);
-            repaint();
+            update();
             break;
         case PressKind::ToggleLoopWhileHeld:
             ToggleLoopWhileHeld();
@@ -393,21 +416,26 @@ void CTRQ_GMouseDlg::GoToPage(skin::Page to) {
     // Only the shown page's pictures stay decoded.
     if (pictures_) pictures_->Release();
     UpdatePreviewRunning();
-    // The whole window: until the macro page's controls cover their areas, a repaint of the
-    // hover region alone would leave the old page showing there.
-    repaint();
     if (change.createMacroControls) {
         hooks_.macroPage->CreateControls(*this, layouts_);
-        repaint();
         hooks_.macroPage->RefreshMacroNameList();
-        repaint();
     }
+    // The whole window: until the macro page's controls cover their areas, a repaint of the
+    // hover region alone would leave the old page showing there.
+    update();
 }
 
-void CTRQ_GMouseDlg::StartDrag(QPointF globalPos) {
-    if (QWindow* window = windowHandle(); window != nullptr && window->startSystemMove()) return;
-    draggingByHand_ = true;
+void CTRQ_GMouseDlg::ArmDrag(QPointF globalPos) {
+    // Asking the window manager on the press itself would start a move that a quick
+    // release, already on its way, can no longer end.
+    dragArmed_ = true;
     dragOffset_ = globalPos.toPoint() - pos();
+}
+
+void CTRQ_GMouseDlg::StartArmedDrag(QPointF globalPos) {
+    if (startSystemMove_()) return;
+    draggingByHand_ = true;
+    move(globalPos.toPoint() - dragOffset_);
 }
 
 // --- Settings ---
@@ -415,36 +443,27 @@ void CTRQ_GMouseDlg::StartDrag(QPointF globalPos) {
 void CTRQ_GMouseDlg::EditSettings(const skin::PressAction& action) {
     session_.Driver().EditSettings(
         [&action](settings::DeviceSettings& s) { skin::ApplySettingsEdit(action, s); });
-    SyncPreviewInputs();
-    repaint();
 }
 
 void CTRQ_GMouseDlg::SaveProfile() {
     Report(session_.Driver().SaveCurrentProfile());
-    repaint();
 }
 
 void CTRQ_GMouseDlg::Apply() {
     const driver::ApplyResult result = session_.Driver().Apply();
     Report(result.file);
-    SyncPreviewInputs();
-    repaint();
 }
 
 void CTRQ_GMouseDlg::PickProfile(int profile) {
     // A profile without a section reads as zeros, as it always has; a file that cannot be
     // read keeps the profile in use.
     Report(session_.Driver().SelectProfile(profile));
-    SyncPreviewInputs();
-    repaint();
 }
 
 void CTRQ_GMouseDlg::HideDroppingChanges() {
     // Told after the driver released its lock.
     Report(session_.Driver().DropUnappliedEdits());
-    SyncPreviewInputs();
     HideToTray();
-    repaint();
 }
 
 void CTRQ_GMouseDlg::ResetToDefaults() {
@@ -453,13 +472,10 @@ void CTRQ_GMouseDlg::ResetToDefaults() {
     Report(result.macros);
     Report(result.apply.file);
     if (page_ == skin::Page::Advanced) hooks_.macroPage->RefreshMacroNameList();
-    SyncPreviewInputs();
-    repaint();
 }
 
 void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
     session_.Driver().ToggleLoopWhileHeld();
-    repaint();
 }
 
 void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
@@ -474,7 +490,8 @@ void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
     hooks_.macroPage->LoadContextMenu(language);
     tray_->LoadMenu(language);
     setWindowTitle(FromUtf8(base::kWindowTitle));
-    repaint();
+    // The layouts are the window's own; the core's changes come as notices.
+    update();
 }
 
 void CTRQ_GMouseDlg::Report(const base::FileResult& result) {
@@ -507,6 +524,9 @@ void CTRQ_GMouseDlg::HandleCommand(int id) {
 
 void CTRQ_GMouseDlg::ShowWindowCommand() {
     if (ended_) return;
+    // Hidden after a restore from the taskbar, the window would otherwise map minimised.
+    ForgetMinimisedStart(*this);
+    KeepOnScreen(false);
     showNormal();
     raise();
     activateWindow();
@@ -607,18 +627,13 @@ void CTRQ_GMouseDlg::changeEvent(QEvent* event) {
 
 void CTRQ_GMouseDlg::UpdatePreviewRunning() {
     const bool wanted = !ended_ && page_ == skin::Page::Color && isVisible() && !isMinimized();
-    previewPageShown_.store(wanted);
-    if (!wanted) {
-        preview_.Stop();
-        return;
-    }
-    SyncPreviewInputs();
-    preview_.Start();
+    const driver::DriverSnapshot core = session_.Driver().TakeSnapshot();
+    preview_.Update(wanted, core.settings.dpiLevel, core.applied.ledMode);
 }
 
 void CTRQ_GMouseDlg::SyncPreviewInputs() {
-    previewDpiLevel_.store(session_.Driver().Settings().dpiLevel);
-    previewLedMode_.store(session_.Driver().Applied().ledMode);
+    const driver::DriverSnapshot core = session_.Driver().TakeSnapshot();
+    preview_.SetInputs(core.settings.dpiLevel, core.applied.ledMode);
 }
 
 // --- Driver events ---
@@ -634,6 +649,8 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
             Report(failed);
         }
     }
+    // The one place a change of the core repaints the window: every edit, apply, profile
+    // pick, import and mouse switch ends here, once per change, queued.
     SyncPreviewInputs();
     update();
 }

@@ -10,13 +10,13 @@
 #include <QRegion>
 #include <QUrl>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/CoreShutdown.h"
+#include "app/LedPreviewController.h"
 #include "app/WindowHooks.h"
 #include "base/FileResult.h"
 #include "driver/DriverChange.h"
@@ -26,7 +26,6 @@
 #include "skin/Page.h"
 #include "skin/PaintPlan.h"
 #include "skin/SkinLayout.h"
-#include "skin/ui/LedPreviewAnimation.h"
 #include "skin/ui/PlanPainter.h"
 #include "skin/ui/WindowShape.h"
 
@@ -69,8 +68,9 @@ class CTRQ_GMouseDlg : public QWidget {
     // early as it can, for the page shown first: Main).
     bool OnInitDialog(SkinPreload& preload);
 
-    // Show the window and restore it, also from the tray or minimised (tray menu, tray
-    // double-click, a second copy of the program).
+    // Shows the window normal, on top and focused, on the screen's work area, whatever
+    // state it was in: hidden to the tray, minimised, or hidden after a restore from the
+    // taskbar (tray menu, tray click, a second copy of the program).
     void ShowWindowCommand();
     // Hides the window to the tray; where the desktop has no tray it only minimises, since
     // a hidden window could not be brought back.
@@ -85,6 +85,9 @@ class CTRQ_GMouseDlg : public QWidget {
 
     // Where the web link goes (QDesktopServices by default; tests record instead).
     void SetUrlOpener(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }
+    // How a drag asks the window manager to move the window (QWindow::startSystemMove by
+    // default; tests record instead). False: the window follows the pointer itself.
+    void SetSystemMove(std::function<bool()> start) { startSystemMove_ = std::move(start); }
 
     // --- What tests and the benchmark look at ---
     skin::Page CurrentPage() const { return page_; }
@@ -135,7 +138,13 @@ class CTRQ_GMouseDlg : public QWidget {
     void Press(const skin::PressAction& action, QPointF globalPos);
     void Release(const skin::ReleaseAction& action);
     void GoToPage(skin::Page to);
-    void StartDrag(QPointF globalPos);
+    // A press on no item arms a drag; the first motion with the left button still held
+    // starts it. A click without motion moves nothing.
+    void ArmDrag(QPointF globalPos);
+    void StartArmedDrag(QPointF globalPos);
+    // Keeps the window, or where it does not fit its title row, inside the work area of its
+    // screen; `centre` places it in the middle of the primary screen first (start-up).
+    void KeepOnScreen(bool centre);
     void EditSettings(const skin::PressAction& action);
     void SaveProfile();
     void Apply();
@@ -148,6 +157,7 @@ class CTRQ_GMouseDlg : public QWidget {
     void ShowAbout();
 
     void OnDriverChanged(const driver::DriverChange& change);
+    // The LED preview's inputs from the core (a DPI switch, an apply).
     void SyncPreviewInputs();
     void UpdatePreviewRunning();
     void Report(const base::FileResult& result);
@@ -156,6 +166,7 @@ class CTRQ_GMouseDlg : public QWidget {
     base::Notifier& notifier_;
     WindowHooks hooks_;
     std::function<void(const QUrl&)> openUrl_;
+    std::function<bool()> startSystemMove_;
 
     skin::SkinLayouts layouts_;
     std::unique_ptr<skinui::SkinPictures> pictures_;
@@ -168,15 +179,13 @@ class CTRQ_GMouseDlg : public QWidget {
     skin::HoverState hover_;
     bool leftButtonHeld_ = false;
 
-    // Moving the window by hand where the window manager cannot move it.
+    // A press on no item waiting for the first motion; moving the window by hand where the
+    // window manager cannot move it.
+    bool dragArmed_ = false;
     bool draggingByHand_ = false;
     QPoint dragOffset_;
 
-    // What the LED preview thread reads.
-    std::atomic<bool> previewPageShown_{false};
-    std::atomic<int> previewDpiLevel_{0};
-    std::atomic<int> previewLedMode_{0};
-    skinui::LedPreviewAnimation preview_;
+    LedPreviewController preview_;
 
     std::unique_ptr<TrayIcon> tray_;
     CoreShutdown coreShutdown_;

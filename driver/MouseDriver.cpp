@@ -256,6 +256,22 @@ driver::AppliedState MouseDriver::Applied() const {
     return applied_;
 }
 
+DriverSnapshot MouseDriver::TakeSnapshot() const {
+    DriverSnapshot snapshot;
+    std::lock_guard lock(mutex_);
+    snapshot.settings = settings_;
+    snapshot.currentProfile = currentProfile_;
+    snapshot.language = language_;
+    snapshot.applied = applied_;
+    snapshot.currentMacro = userMacros_.currentMacro;
+    snapshot.macroCount = userMacros_.macroCount;
+    for (std::size_t i = 0; i < userMacros_.records.size(); ++i) {
+        snapshot.macroNames[i] = macros::MacroName(userMacros_.records[i]);
+        snapshot.macroRepeatMode[i] = userMacros_.records[i].repeatMode;
+    }
+    return snapshot;
+}
+
 macros::UserMacroTable MouseDriver::UserMacros() const {
     std::lock_guard lock(mutex_);
     return userMacros_;

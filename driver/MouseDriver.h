@@ -30,6 +30,7 @@
 #include "device/ReadHandleSource.h"
 #include "driver/ApplySettings.h"
 #include "driver/DriverChange.h"
+#include "driver/DriverSnapshot.h"
 #include "macros/MacroTables.h"
 #include "settings/DesktopSettings.h"
 #include "settings/DeviceSettings.h"
@@ -177,6 +178,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     driver::AppliedState Applied() const;
     macros::UserMacroTable UserMacros() const;
     macros::ConstMacroTable ConstMacros() const;
+    // All a window shows, taken together (see DriverSnapshot.h).
+    DriverSnapshot TakeSnapshot() const;
 
     // --- Editing the live settings (memory only; Save and Apply write them) ---
     // Edit a copy, then hand it back: CommitSettings stores it only when the live settings

@@ -325,10 +325,22 @@ std::string_view PictureFile(Page page, Picture picture) {
 }
 
 void SetMacroState(PaintState& state, const macros::UserMacroTable& table) {
-    state.currentMacro = table.currentMacro;
+    std::array<std::u16string, macros::kUserMacroCapacity> names;
+    std::array<std::uint8_t, macros::kUserMacroCapacity> repeatModes{};
     for (std::size_t i = 0; i < table.records.size(); ++i) {
-        state.macroRepeatMode[i] = table.records[i].repeatMode;
-        state.macroNames[i] = base::Utf16ToUtf8(macros::MacroName(table.records[i]));
+        names[i] = macros::MacroName(table.records[i]);
+        repeatModes[i] = table.records[i].repeatMode;
+    }
+    SetMacroState(state, table.currentMacro, names, repeatModes);
+}
+
+void SetMacroState(PaintState& state, int currentMacro,
+                   const std::array<std::u16string, macros::kUserMacroCapacity>& names,
+                   const std::array<std::uint8_t, macros::kUserMacroCapacity>& repeatModes) {
+    state.currentMacro = currentMacro;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        state.macroRepeatMode[i] = repeatModes[i];
+        state.macroNames[i] = base::Utf16ToUtf8(names[i]);
     }
 }
 

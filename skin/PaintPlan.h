@@ -112,6 +112,10 @@ struct PaintState {
 // Copies currentMacro and every user macro's repeat mode and name (as UTF-8; a lone
 // surrogate becomes U+FFFD) from the table.
 void SetMacroState(PaintState& state, const macros::UserMacroTable& table);
+// The same from what is shown of the table: the names (UTF-16) and repeat modes.
+void SetMacroState(PaintState& state, int currentMacro,
+                   const std::array<std::u16string, macros::kUserMacroCapacity>& names,
+                   const std::array<std::uint8_t, macros::kUserMacroCapacity>& repeatModes);
 
 // The plan of one paint of the shown page:
 //   1. the page's hovered item (Down while the button is held, else Over; nothing for the

@@ -235,6 +235,32 @@ void CTrqMenu::AddEntries(std::span<const skin::MenuEntry> entries) {
     }
 }
 
+void CTrqMenu::SetEntries(std::span<const skin::MenuEntry> entries) {
+    const QList<QAction*> old = actions();
+    std::size_t kept = 0;
+    for (; kept < entries.size() && kept < static_cast<std::size_t>(old.size()); ++kept) {
+        QAction* action = old[static_cast<qsizetype>(kept)];
+        const skin::MenuEntry& entry = entries[kept];
+        const bool separator = entry.id == skin::kMenuSeparatorId;
+        if (action->menu() != nullptr || entry.id == skin::kMenuSubmenuId ||
+            action->isSeparator() != separator) {
+            break;
+        }
+        action->setText(EscapeMnemonics(QString::fromStdString(entry.text)));
+        if (!separator) action->setProperty(kEntryIdProperty, entry.id);
+    }
+    for (qsizetype i = static_cast<qsizetype>(kept); i < old.size(); ++i) {
+        QAction* action = old[i];
+        removeAction(action);
+        if (QMenu* submenu = action->menu(); submenu != nullptr && submenu->parent() == this) {
+            delete submenu;  // and its action with it
+        } else if (action->parent() == this) {
+            delete action;
+        }
+    }
+    AddEntries(entries.subspan(kept));
+}
+
 skin::MenuEntry CTrqMenu::EntryOf(const QAction& action) {
     skin::MenuEntry entry;
     entry.text = UnescapeMnemonics(action.text()).toStdString();

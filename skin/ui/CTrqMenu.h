@@ -39,6 +39,11 @@ class CTrqMenu : public QMenu {
     // Appends the described entries in order, submenus included.
     void AddEntries(std::span<const MenuNode> nodes);
     void AddEntries(std::span<const skin::MenuEntry> entries);
+    // Makes the menu show `entries` (no submenus) while keeping its actions: the action at
+    // each place takes the new text and id where it is of the same kind (command or
+    // separator). A host that shows the menu on its own (a D-Bus tray) knows entries by
+    // their actions, so a menu whose texts change must keep them.
+    void SetEntries(std::span<const skin::MenuEntry> entries);
 
     // The entry an action of any CTrqMenu stands for: its text and id (-1 for a submenu
     // entry). An action not made by a CTrqMenu gives an entry with id 0 and its own text.

@@ -56,6 +56,24 @@ bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
     return true;
 }
 
+// Lets the queued change notices and the update requests they post run.
+void Settle() {
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 int Distance(QRgb a, QRgb b) {
     return std::max(
         {qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
@@ -746,6 +764,93 @@ TEST_F(WindowTest, TheWebLinkOpensThePlaceholderAddress) {
     Start();
     ClickMain(mi::kWebLink);
     EXPECT_EQ(opened_, std::vector<QString>{QStringLiteral("https://example.com/trq-gmouse")});
+}
+
+TEST_F(WindowTest, AnEditPaintsOnceThroughTheCoresNoticeAndNeverInsideTheClick) {
+    Start();
+    Settle();
+    PaintCounter counter;
+    window_->installEventFilter(&counter);
+    ClickMain(mi::DpiBar(1, 5));
+    ASSERT_EQ(session_->Driver().Settings().dpiSet[1], 5);
+    EXPECT_EQ(counter.paints, 0) << "the click painted by itself";
+    Settle();
+    EXPECT_EQ(counter.paints, 1);
+
+    // A change of the core made elsewhere (the mouse's DPI switch, another thread) repaints
+    // the same way.
+    counter.paints = 0;
+    session_->Driver().EditSettings([](settings::DeviceSettings& d) { d.dpiSet[1] = 7; });
+    Settle();
+    EXPECT_EQ(counter.paints, 1);
+    const skin::SkinRect bar = window_->Layouts().main.areas[mi::DpiBar(1, 7)];
+    const QColor magenta = QColor::fromRgb(Grab().pixel(bar.x + bar.width / 2, bar.y + 2));
+    EXPECT_GT(magenta.red(), 200);
+    EXPECT_GT(magenta.blue(), 200);
+    EXPECT_LT(magenta.green(), 60);
+}
+
+TEST_F(WindowTest, AShowRequestBringsAWindowLeftOffTheScreenBackOntoItsWorkArea) {
+    Start();
+    const QRect work = window_->screen()->availableGeometry();
+    ASSERT_LE(window_->height(), work.height());
+    for (const QPoint away :
+         {QPoint(work.right() + 300, work.bottom() + 200), QPoint(-700, -500)}) {
+        window_->move(away);
+        window_->HandleCommand(kShowWindowEnglish);
+        EXPECT_TRUE(work.contains(window_->frameGeometry())) << away.x() << "," << away.y();
+    }
+}
+
+TEST_F(WindowTest, TheTrayMenuStaysTheSameMenuAcrossLanguageSwitchesAndKeepsWorking) {
+    Start();
+    skinui::CTrqMenu* const menu = window_->Tray().Menu();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    ClickMain(mi::kChinese);
+    ClickMain(mi::kEnglish);
+    ClickMain(mi::kChinese);
+    EXPECT_EQ(window_->Tray().Menu(), menu);
+    EXPECT_EQ(menu->actions(), actions);
+    EXPECT_EQ(skinui::CTrqMenu::EntryOf(*actions[0]), (skin::MenuEntry{"显示窗口   ", 32837}));
+
+    // A host holding the entries it fetched at start-up still reaches the window.
+    window_->HideToTray();
+    ASSERT_TRUE(window_->isMinimized());  // no tray here
+    actions[0]->trigger();
+    EXPECT_FALSE(window_->isMinimized());
+    EXPECT_TRUE(window_->isVisible());
+    actions[1]->trigger();
+    EXPECT_TRUE(window_->Ended());
+}
+
+TEST_F(WindowTest, AQuickClickOnNoItemAsksForNoMoveAndADragAsksOnceAtItsFirstMotion) {
+    Start();
+    int asked = 0;
+    window_->SetSystemMove([&asked] {
+        ++asked;
+        return true;  // the window manager moves it
+    });
+    const QPoint from = Nowhere();
+    const QPoint before = window_->pos();
+    MoveTo(from);
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, from);
+    EXPECT_EQ(asked, 0);
+    // Moving the pointer afterwards, with no button held, moves nothing either.
+    QTest::mouseMove(window_.get(), from + QPoint(40, 30));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(window_->pos(), before);
+
+    MoveTo(from);
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window_.get(), from + QPoint(5, 3));
+    EXPECT_EQ(asked, 1);
+    QTest::mouseMove(window_.get(), from + QPoint(9, 6));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window_->pos(), before);  // the window manager's to move
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(9, 6));
+    MoveTo(from + QPoint(9, 6));  // where a real pointer would be now
 }
 
 TEST_F(WindowTest, APressOnNoItemMovesTheWindow) {

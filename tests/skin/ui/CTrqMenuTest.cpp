@@ -182,5 +182,32 @@ TEST(CTrqMenu, TheTopMenuReportsCommandsFromEverySubmenu) {
     EXPECT_EQ(chosen, (std::vector<int>{32803, 32781}));
 }
 
+TEST(CTrqMenu, NewEntriesKeepTheActionsOfTheSameKindAndTheirPlaces) {
+    std::unique_ptr<CTrqMenu> menu(BuildTrqMenu({{"Show Window", 32801}, {"Exit Driver", 32800}}));
+    std::vector<int> chosen;
+    QObject::connect(menu.get(), &CTrqMenu::commandChosen,
+                     [&chosen](int id) { chosen.push_back(id); });
+    const QList<QAction*> before = menu->actions();
+
+    menu->SetEntries(std::vector<skin::MenuEntry>{{"显示窗口   ", 32837}, {"关闭驱动", 32838}});
+    ASSERT_EQ(menu->actions(), before);  // the very same actions
+    EXPECT_EQ(CTrqMenu::EntryOf(*before[0]), (skin::MenuEntry{"显示窗口   ", 32837}));
+    EXPECT_EQ(CTrqMenu::EntryOf(*before[1]), (skin::MenuEntry{"关闭驱动", 32838}));
+    before[1]->trigger();
+    EXPECT_EQ(chosen, std::vector<int>{32838});
+
+    // Another shape: a separator where a command was, one entry more; the first is kept.
+    menu->SetEntries(std::vector<skin::MenuEntry>{{"A", 1}, {"", 0}, {"B & C", 2}});
+    const QList<QAction*> after = menu->actions();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(CTrqMenu::EntryOf(*after[0]), (skin::MenuEntry{"A", 1}));
+    EXPECT_EQ(CTrqMenu::EntryOf(*after[1]).id, skin::kMenuSeparatorId);
+    EXPECT_EQ(CTrqMenu::EntryOf(*after[2]), (skin::MenuEntry{"B & C", 2}));
+
+    menu->SetEntries(std::vector<skin::MenuEntry>{{"A", 1}});
+    EXPECT_EQ(menu->actions(), QList<QAction*>{before[0]});
+}
+
 }  // namespace
 }  // namespace trq::skinui
