@@ -16,16 +16,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/scripts/lib/skin-areas.sh"
 
 source "$root/tests/support/e2e.sh"
+source "$root/tests/support/window_e2e.sh"
 
-make_home() {  # folder: the shipped files with the built skin
-    fresh_home "$1"
-    cp -r "$pictures/." "$1/skins/"
-    cp -r "$layouts/." "$1/skins/"
-}
-
-title='ZQ-K770 GAMING MOUSE'
-window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
-window_hidden() { ! window_shown; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # The skinned window's place on the screen (X, Y) and the layout in use.
@@ -57,19 +49,6 @@ page_shown() {
     echo "$best"
 }
 page_is() { [ "$(page_shown)" = "$1" ]; }
-# The tray icon: the program's small window inside the tray host.
-click_tray_icon() {  # xdotool click arguments, e.g. 3 or "--repeat 2 1"
-    local w
-    for w in $(xdotool search --onlyvisible --class trq-gmouse); do
-        eval "$(xdotool getwindowgeometry --shell --prefix T_ "$w")"
-        if [ "$T_WIDTH" -lt 64 ] && [ "$T_HEIGHT" -lt 64 ]; then
-            # shellcheck disable=SC2086
-            xdotool mousemove $((T_X + T_WIDTH / 2)) $((T_Y + T_HEIGHT / 2)) click $1
-            return 0
-        fi
-    done
-    return 1
-}
 # Clicks entry N (1-based) of the open two-entry tray menu: entries are 20 pixels high.
 click_menu_entry() {
     local w

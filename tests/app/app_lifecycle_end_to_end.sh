@@ -10,12 +10,7 @@ pictures="$3"
 layouts="$4"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/tests/support/e2e.sh"
-
-make_home() {  # folder: the shipped files with the built skin
-    fresh_home "$1"
-    cp -r "$pictures/." "$1/skins/"
-    cp -r "$layouts/." "$1/skins/"
-}
+source "$root/tests/support/window_e2e.sh"
 
 xvfb_pid=""
 start_x() {  # starts an X server of its own and points DISPLAY at it
@@ -27,9 +22,6 @@ start_x() {  # starts an X server of its own and points DISPLAY at it
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-title='ZQ-K770 GAMING MOUSE'
-window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
-window_hidden() { ! window_shown; }
 box_of() {  # pid: the message box of that process
     xdotool search --all --onlyvisible --pid "$1" --name '^TRQ_GMouse$' 2>/dev/null | head -1
 }

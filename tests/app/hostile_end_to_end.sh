@@ -13,10 +13,9 @@ pictures="$3"
 layouts="$4"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/tests/support/e2e.sh"
+source "$root/tests/support/window_e2e.sh"
 [ "$(id -u)" -eq 0 ] || { echo "needs root to act as another user"; exit 77; }
 
-title='ZQ-K770 GAMING MOUSE'
-window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
 box_shown() { xdotool search --onlyvisible --name '^TRQ_GMouse$' >/dev/null 2>&1; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 other() { setpriv --reuid=4242 --regid=4242 --clear-groups "$@"; }

@@ -29,13 +29,11 @@ layouts="$4"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/scripts/lib/skin-areas.sh"
 source "$root/tests/support/e2e.sh"
+source "$root/tests/support/window_e2e.sh"
 
 home="$work/home"
-fresh_home "$home"
-cp -r "$pictures/." "$home/skins/"
-cp -r "$layouts/." "$home/skins/"
+make_home "$home"
 layout="$home/skins/INI_EN/skin_main_en.ini"
-title='ZQ-K770 GAMING MOUSE'
 
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=("$!")
@@ -130,18 +128,6 @@ locate
 check "and the move ends with the release" test "$X,$Y" = "$moved_x,$moved_y"
 
 # --- hidden after a restore from the taskbar, back by the tray icon ---
-click_tray_icon() {  # xdotool click arguments: the program's small window in the tray
-    local w
-    for w in $(xdotool search --onlyvisible --class trq-gmouse); do
-        eval "$(xdotool getwindowgeometry --shell --prefix T_ "$w")"
-        if [ "$T_WIDTH" -lt 64 ] && [ "$T_HEIGHT" -lt 64 ]; then
-            # shellcheck disable=SC2086
-            xdotool mousemove $((T_X + T_WIDTH / 2)) $((T_Y + T_HEIGHT / 2)) click $1
-            return 0
-        fi
-    done
-    return 1
-}
 click_item 12
 check "minimised with the skin's minimise button" wait_for iconic
 check "a double click on the tray icon" click_tray_icon "--repeat 2 --delay 80 1"
