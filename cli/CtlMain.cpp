@@ -1,9 +1,6 @@
 // trq-gmouse-ctl: the program's resident core without a window. Exit codes: session/ExitCodes.h.
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +11,7 @@
 #include "cli/CtlOptions.h"
 #include "driver/MouseDriver.h"
 #include "macros/MacroFile.h"
+#include "platform/ErrorOutput.h"
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
 #include "session/DriverSession.h"
@@ -49,42 +47,8 @@ class RunLoop {
     std::optional<int> code_;
 };
 
-// One line to stderr, written whole with write(2). A dead stderr (EPIPE: its reader is
-// gone) is a way out of `run`: it is told to `lost` instead of killing the process.
-class ErrorOutput {
-  public:
-    void OnLost(std::function<void()> lost) {
-        std::lock_guard lock(mutex_);
-        lost_ = std::move(lost);
-    }
-    void Line(std::string_view prefix, std::string_view text) {
-        std::string line(prefix);
-        line += text;
-        line += '\n';
-        std::function<void()> lost;
-        {
-            std::lock_guard lock(mutex_);
-            std::string_view rest = line;
-            while (!rest.empty()) {
-                const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    if (errno == EPIPE) lost = lost_;
-                    break;
-                }
-                rest.remove_prefix(static_cast<std::size_t>(n));
-            }
-        }
-        if (lost) lost();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::function<void()> lost_;
-};
-
-ErrorOutput& Errors() {
-    static ErrorOutput errors;
+platform::ErrorOutput& Errors() {
+    static platform::ErrorOutput errors;
     return errors;
 }
 

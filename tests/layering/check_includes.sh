@@ -26,9 +26,7 @@ done <"$table"
 
 # The files of portable folders that call the OS. base/FileIo.cpp: reads that cannot block
 # and durable writes need open flags, fstat, fsync and flock on the file itself.
-# cli/CtlMain.cpp: its stderr lines are written with write(2), to tell a dead stderr (EPIPE);
-# that writer belongs in platform/.
-os_exceptions=" base/FileIo.cpp cli/CtlMain.cpp "
+os_exceptions=" base/FileIo.cpp "
 
 # Sets `layer` to the layer folder of a path: the longest listed folder it lies in; empty
 # when none.
