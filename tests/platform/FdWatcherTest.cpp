@@ -33,7 +33,12 @@ TEST(FdWatcher, CallsTheReaderAndSaysWhyItGaveUp) {
         pipe[0],
         [&] {
             char byte;
-            [[maybe_unused]] const ssize_t n = ::read(pipe[0], &byte, 1);
+            if (::read(pipe[0], &byte, 1) == 0) {
+                // The writer is gone: closed here, on the watcher's own thread, so the
+                // watcher finds its descriptor closed on its next look.
+                ::close(pipe[0]);
+                return;
+            }
             const std::lock_guard lock(reports.mutex);
             ++reports.readable;
             reports.changed.notify_all();
@@ -47,7 +52,6 @@ TEST(FdWatcher, CallsTheReaderAndSaysWhyItGaveUp) {
     ASSERT_EQ(::write(pipe[1], "ab", 2), 2);
     EXPECT_TRUE(reports.WaitUntil([](const Reports& r) { return r.readable == 2; }));
     ::close(pipe[1]);
-    ::close(pipe[0]);  // closed under the watcher: it ends and says so
     EXPECT_TRUE(reports.WaitUntil([](const Reports& r) { return !r.gaveUp.empty(); }));
     EXPECT_EQ(reports.gaveUp, "the descriptor was closed");
 }
