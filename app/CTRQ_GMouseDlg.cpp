@@ -58,14 +58,10 @@ CTRQ_GMouseDlg::CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& ev
           return window != nullptr && window->startSystemMove();
       }),
       preview_([this] {
-          // The preview changes its own area only.
+          // The preview changes its own area only, and a step that shows the same colour
+          // repaints nothing.
           QMetaObject::invokeMethod(
-              this,
-              [this] {
-                  const skin::SkinRect r = layouts_.color.areas[skin::coloritem::kPreview];
-                  update(r.x, r.y, r.width, r.height);
-              },
-              Qt::QueuedConnection);
+              this, [this] { Refresh(); }, Qt::QueuedConnection);
       }),
       tray_(std::make_unique<TrayIcon>()),
       coreShutdown_(session.Driver()) {
@@ -243,11 +239,21 @@ void CTRQ_GMouseDlg::WarmUpTexts() {
     }
 }
 
-void CTRQ_GMouseDlg::paintEvent(QPaintEvent*) {
+void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {
     if (!pictures_) return;
-    painter_.Paint(CurrentPlan(), *pictures_, canvas_);
+    skin::PaintPlan plan = CurrentPlan();
+    const QRegion& region = event->region();
+    painter_.Paint(plan, *pictures_, canvas_, region);
     QPainter painter(this);
-    painter.drawImage(0, 0, canvas_);
+    for (const QRect& r : region)
+        painter.drawImage(r.topLeft(), canvas_, r);
+    if (plan.page != shownPlan_.page || plan.font != shownPlan_.font ||
+        plan.ops != shownPlan_.ops) {
+        // A change nobody refreshed for: what it changed outside this paint follows.
+        const QRegion missed = painter_.ChangedArea(shownPlan_, plan, rect()) - region;
+        if (!missed.isEmpty()) update(missed);
+        shownPlan_ = std::move(plan);
+    }
     ReportPictureProblems();
 }
 
@@ -265,12 +271,25 @@ void CTRQ_GMouseDlg::Repaint(skin::HoverRepaint what) {
         case skin::HoverRepaint::None:
             break;
         case skin::HoverRepaint::HoverRegion:
-            update(hoverRegion_);
+            Refresh(hoverRegion_);
             break;
         case skin::HoverRepaint::Window:
-            update();
+            Refresh();
             break;
     }
+}
+
+void CTRQ_GMouseDlg::Refresh(const QRegion& within) {
+    skin::PaintPlan plan = CurrentPlan();
+    QRegion changed = painter_.ChangedArea(shownPlan_, plan, rect());
+    shownPlan_ = std::move(plan);
+    if (!within.isEmpty()) changed &= within;
+    if (!changed.isEmpty()) update(changed);
+}
+
+void CTRQ_GMouseDlg::RefreshWhole() {
+    shownPlan_ = CurrentPlan();
+    update();
 }
 
 // --- Pointer ---
@@ -290,7 +309,7 @@ void CTRQ_GMouseDlg::mouseMoveEvent(QMouseEvent* event) {
     if (leftButtonHeld_ && !(event->buttons() & Qt::LeftButton)) {
         // The release went elsewhere (e.g. to the window manager after a move).
         leftButtonHeld_ = false;
-        update();
+        Refresh();
     }
     Repaint(skin::TrackHover(ToSkin(event->position()), page_, layouts_, hover_));
 }
@@ -304,7 +323,7 @@ void CTRQ_GMouseDlg::mousePressEvent(QMouseEvent* event) {
                                                    ToSkin(event->position()), layouts_);
     if (action.holdButton) {
         leftButtonHeld_ = true;
-        update();
+        Refresh();
     }
     if (action.closeFunctionMenu) hooks_.functionMenus->Close();
     Press(action, event->globalPosition());
@@ -318,9 +337,9 @@ void CTRQ_GMouseDlg::mouseReleaseEvent(QMouseEvent* event) {
     dragArmed_ = false;
     draggingByHand_ = false;
     leftButtonHeld_ = false;
-    update();
     const skin::ReleaseAction action = skin::OnRelease(hover_.mainHover);
     if (action.clearMainHover) hover_.mainHover = skin::kNoItem;
+    Refresh();
     Release(action);
 }
 
@@ -369,7 +388,7 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
             // The recorder and the step list are the page's own; the macros' changes come
             // as notices.
             hooks_.macroPage->Act(action.kind);
-            update();
+            Refresh();
             break;
         case PressKind::ToggleLoopWhileHeld:
             ToggleLoopWhileHeld();
@@ -422,7 +441,7 @@ void CTRQ_GMouseDlg::GoToPage(skin::Page to) {
     }
     // The whole window: until the macro page's controls cover their areas, a repaint of the
     // hover region alone would leave the old page showing there.
-    update();
+    RefreshWhole();
 }
 
 void CTRQ_GMouseDlg::ArmDrag(QPointF globalPos) {
@@ -490,8 +509,10 @@ void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
     hooks_.macroPage->LoadContextMenu(language);
     tray_->LoadMenu(language);
     setWindowTitle(FromUtf8(base::kWindowTitle));
-    // The layouts are the window's own; the core's changes come as notices.
-    update();
+    // The layouts are the window's own; the core's changes come as notices. The old
+    // language's texts are not drawn again.
+    painter_.DropTextLayouts();
+    RefreshWhole();
 }
 
 void CTRQ_GMouseDlg::Report(const base::FileResult& result) {
@@ -652,7 +673,7 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
     // The one place a change of the core repaints the window: every edit, apply, profile
     // pick, import and mouse switch ends here, once per change, queued.
     SyncPreviewInputs();
-    update();
+    Refresh();
 }
 
 }  // namespace trq::app

@@ -125,6 +125,11 @@ class CTRQ_GMouseDlg : public QWidget {
     // Draws the shown page's texts once on a scratch picture, so the glyphs are ready.
     void WarmUpTexts();
     void Repaint(skin::HoverRepaint what);
+    // The one way a change reaches the screen: the areas where the plan now differs from
+    // the one last asked for are repainted (within `within`, when given), nothing else.
+    void Refresh(const QRegion& within = QRegion());
+    // The whole window, for what the plan does not show: another page's pictures, layouts.
+    void RefreshWhole();
 
     // Between start-up steps: true (with ExitDriver run) when the start-up must end here.
     bool StopStartUp();
@@ -174,6 +179,8 @@ class CTRQ_GMouseDlg : public QWidget {
     QRegion hoverRegion_;
     skinui::PlanPainter painter_;
     QImage canvas_;
+    // The plan the screen shows once the pending paints are done.
+    skin::PaintPlan shownPlan_;
 
     skin::Page page_ = skin::Page::Main;
     skin::HoverState hover_;

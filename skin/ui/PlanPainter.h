@@ -2,20 +2,27 @@
 
 // Executes a paint plan (skin/PaintPlan.h) with Qt: copies from the page's kept pictures,
 // bar fills and texts, composed off-screen so the window shows the result in one step.
+// A paint may be limited to a region, and two plans compared for the area where they
+// differ, so a change repaints only what it changes.
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QStaticText>
 #include <QString>
 #include <array>
+#include <string>
+#include <unordered_map>
 
 #include "skin/PaintPlan.h"
 #include "skin/ui/SkinPictures.h"
 
 namespace trq::skinui {
 
-// Holds the two fonts and their metrics; make it once per window (after the application
-// object exists) and use it on the window thread.
+// Holds the two fonts, their metrics and the texts laid out in them; make it once per
+// window (after the application object exists) and use it on the window thread.
 class PlanPainter {
   public:
     PlanPainter();
@@ -26,21 +33,55 @@ class PlanPainter {
     // background. The canvas becomes the window size of `pictures` in kPictureFormat; it is
     // reused without a new allocation when it already is. Missing pictures draw as neutral
     // pictures; areas outside the window are clipped. Never fails.
-    void Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas) const;
+    void Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas);
+    // The same inside `region` only: pixels there come out as a whole paint would make
+    // them; the canvas outside keeps what it had (garbage when the canvas was remade).
+    // Operations wholly outside the region are skipped.
+    void Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas,
+               const QRegion& region);
+
+    // Where painting `after` can differ from painting `before`: the areas of the
+    // operations one has and the other lacks (texts with their ink). Everywhere else the
+    // two paint the same pixels. A change of page or font is the whole `window`.
+    QRegion ChangedArea(const skin::PaintPlan& before, const skin::PaintPlan& after,
+                        const QRect& window);
 
     // The text's measured width and height in a font: the size skin::TextOrigin places.
     QSize MeasureText(skin::SkinFont font, const QString& text) const;
 
     const QFont& Font(skin::SkinFont font) const;
 
+    // Forgets the texts laid out so far (a language switch: the old ones are not drawn
+    // again).
+    void DropTextLayouts();
+
   private:
     struct FontAndMetrics {
         QFont font;
         QFontMetrics metrics;
     };
+    // A text laid out once in one font: drawing it again neither measures nor shapes.
+    struct LaidOutText {
+        QStaticText text;
+        int width = 0;
+        QRect ink;  // relative to the top-left point skin::TextOrigin gives
+    };
+    struct PlacedText {
+        const LaidOutText* laidOut = nullptr;
+        QPoint origin;
+        QRect bounds;  // every pixel the text may touch; empty when off the canvas
+    };
+
     const FontAndMetrics& Of(skin::SkinFont font) const;
+    const LaidOutText& LayOut(skin::SkinFont font, const std::string& text);
+    PlacedText Place(skin::SkinFont font, const skin::TextOp& op, const QRect& window);
+    // Every pixel an operation may touch.
+    QRect Bounds(skin::SkinFont font, const skin::PaintOp& op, const QRect& window);
 
     std::array<FontAndMetrics, 2> fonts_;  // [Chinese, English]
+    // Per font: live values (fire time, step counts) make new texts, so a full cache is
+    // dropped rather than grown without end.
+    std::array<std::unordered_map<std::string, LaidOutText>, 2> texts_;
 };
 
 }  // namespace trq::skinui

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #include "skin/ui/PlanPainter.h"
 
@@ -185,6 +189,126 @@ TEST_F(PlanPainterTest, TextsArePlacedByTheirMeasuredSizeInTheirColour) {
         EXPECT_TRUE(expected.adjusted(-1, 0, 1, 0).contains(ink)) << c.name;
         EXPECT_LE(qAbs(ink.center().y() - expected.center().y()), 3) << c.name;
         EXPECT_LE(ink.left() - expected.left(), 3) << c.name;
+    }
+}
+
+// The layouts kept between paints draw exactly what drawing each string afresh draws.
+TEST_F(PlanPainterTest, LaidOutTextsDrawTheSamePixelsAsTheStringDrawnAfresh) {
+    struct Case {
+        skin::SkinFont font;
+        std::string text;
+        TextAlign align;
+        skin::SkinColor color;
+    };
+    const Case cases[] = {
+        {skin::SkinFont::English, "Apply", TextAlign::Centred, {255, 255, 255}},
+        {skin::SkinFont::English, "Left Button", TextAlign::LeftCentred, {255, 0, 0}},
+        {skin::SkinFont::English, "150ms", TextAlign::Centred, {255, 255, 255}},
+        {skin::SkinFont::English, "[\u2193]12", TextAlign::Centred, {255, 0, 0}},
+        {skin::SkinFont::Chinese, "应用", TextAlign::Centred, {255, 255, 255}},
+        {skin::SkinFont::Chinese, "左键", TextAlign::LeftCentred, {255, 0, 0}},
+    };
+    const SkinRect area{3, 20, 100, 40};
+    SkinPictures pictures(folder_.path(), kWindow);
+    for (const Case& c : cases) {
+        skin::PaintPlan plan;
+        plan.font = c.font;
+        plan.ops = {TextOp{c.text, area, c.align, c.color}};
+        QImage canvas;
+        painter_.Paint(plan, pictures, canvas);
+        painter_.Paint(plan, pictures, canvas);  // the second time from the kept layout
+
+        QImage fresh = pictures.Picture(skin::PictureFile(Page::Main, Picture::Normal)).copy();
+        const QString string = QString::fromStdString(c.text);
+        const QSize size = painter_.MeasureText(c.font, string);
+        const skin::SkinPoint origin = skin::TextOrigin(area, c.align, size.width(), size.height());
+        {
+            QPainter p(&fresh);
+            p.setFont(painter_.Font(c.font));
+            p.setPen(QColor(c.color.r, c.color.g, c.color.b));
+            p.drawText(QPoint(origin.x, origin.y + QFontMetrics(painter_.Font(c.font)).ascent()),
+                       string);
+        }
+        EXPECT_EQ(canvas, fresh) << c.text;
+    }
+}
+
+// Repainting only the changed area of the last plan gives the pixels of a whole paint.
+TEST_F(PlanPainterTest, PaintingWhereTwoPlansDifferGivesTheWholePaintOfTheNewOne) {
+    const CopyOp hoverA{Picture::Over, {10, 10, 20, 10}};
+    const CopyOp hoverB{Picture::Over, {60, 40, 20, 10}};
+    const CopyOp pressedA{Picture::Down, {10, 10, 20, 10}};
+    const FillOp bar{{70, 10, 20, 10}, {0, 0, 255}};
+    const TextOp label{"Apply", {10, 10, 20, 10}, TextAlign::Centred, {255, 255, 255}};
+    const TextOp redLabel{"Apply", {10, 10, 20, 10}, TextAlign::Centred, {255, 0, 0}};
+    const TextOp longer{"Apply all of it", {10, 10, 20, 10}, TextAlign::Centred, {255, 255, 255}};
+    const TextOp value{"150ms", {60, 40, 20, 10}, TextAlign::Centred, {255, 255, 255}};
+    const TextOp value2{"151ms", {60, 40, 20, 10}, TextAlign::Centred, {255, 255, 255}};
+    struct Case {
+        const char* name;
+        std::vector<skin::PaintOp> before;
+        std::vector<skin::PaintOp> after;
+    };
+    const Case cases[] = {
+        {"hover moves", {hoverA, bar, label}, {hoverB, bar, label}},
+        {"hover to pressed", {hoverA, bar, label}, {pressedA, bar, label}},
+        {"hover goes", {hoverA, bar, label, value}, {bar, label, value}},
+        {"text turns red", {hoverA, label, value}, {hoverA, redLabel, value}},
+        {"text grows past its area", {bar, label}, {bar, longer}},
+        {"live value", {label, value}, {label, value2}},
+        {"bar added", {hoverA, label}, {hoverA, bar, label}},
+        {"order swapped", {hoverA, pressedA, label}, {pressedA, hoverA, label}},
+        {"the same", {hoverA, bar, label}, {hoverA, bar, label}},
+        {"all new", {hoverA}, {bar, hoverB, value2, redLabel}},
+    };
+    SkinPictures pictures(folder_.path(), kWindow);
+    const QRect window(QPoint(0, 0), kWindow);
+    for (const Case& c : cases) {
+        for (const skin::SkinFont font : {skin::SkinFont::English, skin::SkinFont::Chinese}) {
+            skin::PaintPlan before{Page::Main, font, c.before};
+            skin::PaintPlan after{Page::Main, font, c.after};
+            QImage canvas;
+            painter_.Paint(before, pictures, canvas);
+            const QRegion changed = painter_.ChangedArea(before, after, window);
+            painter_.Paint(after, pictures, canvas, changed);
+            QImage whole;
+            painter_.Paint(after, pictures, whole);
+            EXPECT_EQ(canvas, whole) << c.name;
+            // Each change is local: the rest of the window is left alone.
+            EXPECT_NE(changed, QRegion(window)) << c.name;
+        }
+    }
+    // Another page or font is another picture everywhere.
+    const skin::PaintPlan main{Page::Main, skin::SkinFont::English, {label}};
+    skin::PaintPlan color = main;
+    color.page = Page::Color;
+    skin::PaintPlan chinese = main;
+    chinese.font = skin::SkinFont::Chinese;
+    EXPECT_EQ(painter_.ChangedArea(main, color, window), QRegion(window));
+    EXPECT_EQ(painter_.ChangedArea(main, chinese, window), QRegion(window));
+    EXPECT_TRUE(painter_.ChangedArea(main, main, window).isEmpty());
+}
+
+// A paint limited to a region leaves the canvas outside it as it was.
+TEST_F(PlanPainterTest, APaintInARegionTouchesNothingOutsideIt) {
+    SkinPictures pictures(folder_.path(), kWindow);
+    skin::PaintPlan plan;
+    plan.font = skin::SkinFont::English;
+    plan.ops = {CopyOp{Picture::Down, {0, 0, 120, 80}}, FillOp{{0, 0, 120, 80}, {0, 0, 255}},
+                TextOp{"Apply all of it", {0, 0, 120, 80}, TextAlign::Centred, {255, 0, 0}}};
+    QImage canvas;
+    painter_.Paint(skin::PaintPlan{}, pictures, canvas);
+    const QImage untouched = canvas.copy();
+    const QRegion region = QRegion(10, 10, 30, 30) + QRegion(60, 35, 50, 10);
+    painter_.Paint(plan, pictures, canvas, region);
+    QImage whole;
+    painter_.Paint(plan, pictures, whole);
+    for (int y = 0; y < kWindow.height(); ++y) {
+        for (int x = 0; x < kWindow.width(); ++x) {
+            const QRgb want =
+                region.contains(QPoint(x, y)) ? whole.pixel(x, y) : untouched.pixel(x, y);
+            ASSERT_EQ(canvas.pixel(x, y), want) << x << "," << y;
+        }
     }
 }
 
