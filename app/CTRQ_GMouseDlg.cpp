@@ -249,10 +249,11 @@ void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {
         painter.drawImage(r.topLeft(), canvas_, r);
     if (plan.page != shownPlan_.page || plan.font != shownPlan_.font ||
         plan.ops != shownPlan_.ops) {
-        // A change nobody refreshed for: what it changed outside this paint follows.
-        const QRegion missed = painter_.ChangedArea(shownPlan_, plan, rect()) - region;
-        if (!missed.isEmpty()) update(missed);
+        // A change nobody refreshed for. This paint may not even reach the screen (a grab),
+        // so all that it changed is repainted.
+        const QRegion missed = painter_.ChangedArea(shownPlan_, plan, rect());
         shownPlan_ = std::move(plan);
+        if (!missed.isEmpty()) update(missed);
     }
     ReportPictureProblems();
 }

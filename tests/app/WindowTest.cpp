@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -465,6 +466,85 @@ TEST_F(WindowTest, PixelsShowTheDpiBarsAndTheTexts) {
         }
     }
     EXPECT_GT(red, 10);
+}
+
+// What the window shows after its partial repaints is what a whole paint of the same state
+// draws, pixel for pixel, through hover, press, edits, pages and languages.
+TEST_F(WindowTest, PartialRepaintsShowWhatAWholePaintDraws) {
+    Start();
+    namespace ai = skin::advanceditem;
+    const auto onScreen = [this] {
+        // Let every asked-for repaint reach the window's backing store.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        return window_->screen()
+            ->grabWindow(window_->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto advancedCentre = [this](int item) {
+        return Centre(window_->Layouts().advanced.areas[item]);
+    };
+    const auto press = [this](QPoint p) {
+        MoveTo(p);
+        QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, p);
+    };
+    const auto release = [this](QPoint p) {
+        QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, p);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    // (The first move onto no item leaves item 0 drawn hovered: the hover it starts with
+    // is no change of the hover last acted on.)
+    const Step steps[] = {
+        {"main, apply hovered", [&] { MoveTo(MainCentre(mi::kApply)); }},
+        {"main, nowhere", [&] { MoveTo(Nowhere()); }},
+        {"main, apply held", [&] { press(MainCentre(mi::kApply)); }},
+        {"main, apply released", [&] { release(MainCentre(mi::kApply)); }},
+        {"main, slot 0 hovered", [&] { MoveTo(MainCentre(mi::Slot(0))); }},
+        {"main, slot 3 hovered", [&] { MoveTo(MainCentre(mi::Slot(3))); }},
+        {"main, DPI bar clicked", [&] { ClickMain(mi::DpiBar(1, 7)); }},
+        {"main, DPI level chosen", [&] { ClickMain(mi::DpiSelector(2)); }},
+        {"main, wheel option", [&] { ClickMain(mi::kWheelStatus1); }},
+        {"main, profile 2 picked", [&] { ClickMain(mi::Profile(2)); }},
+        {"main, advanced tab hovered", [&] { MoveTo(MainCentre(mi::kTabAdvanced)); }},
+        {"english", [&] { ClickMain(mi::kEnglish); }},
+        {"english, slot 1 hovered", [&] { MoveTo(MainCentre(mi::Slot(1))); }},
+        {"english, nowhere", [&] { MoveTo(Nowhere()); }},
+        {"advanced", [&] { ClickMain(mi::kTabAdvanced); }},
+        {"advanced, speed hovered", [&] { MoveTo(advancedCentre(ai::kFirstPointerSpeed + 4)); }},
+        {"advanced, speed clicked", [&] { Click(advancedCentre(ai::kFirstPointerSpeed + 4)); }},
+        {"advanced, fire track held", [&] { press(advancedCentre(ai::kFireTrack)); }},
+        {"advanced, fire track released", [&] { release(advancedCentre(ai::kFireTrack)); }},
+        {"advanced, fire time up", [&] { Click(advancedCentre(ai::kFireUp)); }},
+        {"advanced, loop while held", [&] { Click(advancedCentre(ai::kLoopWhileHeld)); }},
+        {"color", [&] { ClickMain(mi::kTabColor); }},
+        {"color, LED mode", [&] { Click(ColorCentre(skin::coloritem::kFirstLedMode + 1)); }},
+        {"color, apply", [&] { ClickMain(mi::kApply); }},
+        {"chinese, color", [&] { ClickMain(mi::kChinese); }},
+        {"chinese, main", [&] { ClickMain(mi::kTabMain); }},
+        {"chinese, slot 2 held", [&] { press(MainCentre(mi::Slot(2))); }},
+        {"chinese, slot 2 released", [&] { release(MainCentre(mi::Slot(2))); }},
+        {"chinese, nowhere", [&] { MoveTo(Nowhere()); }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const QImage shown = onScreen();
+        const QImage whole = Grab();
+        ASSERT_EQ(shown.size(), whole.size()) << step.name;
+        int differing = 0;
+        QPoint first;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                if (shown.pixel(x, y) != whole.pixel(x, y) && differing++ == 0) first = {x, y};
+            }
+        }
+        EXPECT_EQ(differing, 0) << step.name << ": first at " << first.x() << "," << first.y();
+    }
 }
 
 TEST_F(WindowTest, PickingAProfileSendsNothingUntilApply) {
