@@ -1,7 +1,8 @@
 // The window program at run time, side by side with a bare Qt window that has a tray icon:
 // start-up to the window's first paint, resident memory, and idle wake-ups per second over
-// all threads with the window shown and hidden.
-// Usage: bench_app [--start-up-only] [HOME]
+// all threads with the window shown and hidden, and the cost of painting: processor time
+// per pointer move from control to control, and per second while the Color page animates.
+// Usage: bench_app [--start-up-only | --paint-only] [HOME]
 //   HOME: a folder with config.ini, the macro files and skins/ (default: the build's home)
 //   Runs on the display it is given; without one it runs itself under xvfb-run, so the
 //   window, its shape and the tray icon go through a real X server.
@@ -11,10 +12,12 @@
 // own start-up (single instance, core, virtual mouse, skin) exactly as trq-gmouse does.
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -81,7 +84,81 @@ class FirstPaint : public QObject {
     bool said_ = false;
 };
 
-// Lines on stdin steer a resident child: "hide", "show", "color" (the Color page's tab).
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void SendPointer(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                 Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void ClickAt(QWidget* w, QPointF at) {
+    SendPointer(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    SendPointer(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendPointer(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// Delivers what is pending, the repaint and its flush to the X server among it.
+void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Processor time (all threads) per pointer move from one control to the next, repaint and
+// flush included, over 300 moves on each page. Each move waits for its paint.
+double PointerMoveCpuMs(app::CTRQ_GMouseDlg* dialog) {
+    PaintCounter counter;
+    dialog->installEventFilter(&counter);
+    const auto painted = [&counter](int before) {
+        QElapsedTimer waited;
+        waited.start();
+        while (counter.paints == before && waited.elapsed() < 500) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        Settle();
+    };
+    constexpr int kMovesPerPage = 300;
+    const auto centre = [dialog](int item) {
+        const skin::SkinRect r = dialog->Layouts().main.areas[static_cast<std::size_t>(item)];
+        return QPointF(r.x + r.width / 2.0, r.y + r.height / 2.0);
+    };
+    double total = 0;
+    for (const int tab : {9, 10, 11}) {
+        ClickAt(dialog, centre(tab));
+        Settle();
+        // Apply and Save, on every page.
+        const QPointF a = centre(3);
+        const QPointF b = centre(0);
+        const double start = ProcessCpuMs();
+        for (int i = 0; i < kMovesPerPage; ++i) {
+            const int before = counter.paints;
+            SendPointer(dialog, QEvent::MouseMove, i % 2 == 0 ? a : b, Qt::NoButton, Qt::NoButton);
+            painted(before);
+        }
+        total += ProcessCpuMs() - start;
+    }
+    ClickAt(dialog, centre(9));
+    Settle();
+    dialog->removeEventFilter(&counter);
+    return total / (3 * kMovesPerPage);
+}
+
+// Lines on stdin steer a resident child: "hide", "show", "color" (the Color page's tab),
+// "moves" (answers "moves <processor ms per pointer move>").
 void ListenToStdin(QObject* owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
@@ -96,6 +173,10 @@ void ListenToStdin(QObject* owner) {
             if (w->windowTitle() != QString::fromLatin1(kTitle)) continue;
             if (line.starts_with("hide")) w->hide();
             if (line.starts_with("show")) w->show();
+            if (auto* dialog = qobject_cast<app::CTRQ_GMouseDlg*>(w);
+                dialog != nullptr && line.starts_with("moves")) {
+                std::printf("moves %.4f\n", PointerMoveCpuMs(dialog));
+            }
             if (auto* dialog = qobject_cast<app::CTRQ_GMouseDlg*>(w);
                 dialog != nullptr && line.starts_with("color")) {
                 const skin::SkinRect tab = dialog->Layouts().main.areas[11];
@@ -145,6 +226,7 @@ int RealChild(int argc, char** argv, const std::string& home, bool resident) {
 
 struct ProcessStats {
     long rssKiB = 0;
+    double cpuMs = 0;   // user + system, all threads
     long switches = 0;  // voluntary + involuntary, over all threads
     int threads = 0;
 };
@@ -164,6 +246,10 @@ ProcessStats Stats(qint64 pid) {
     stats.rssKiB = StatusValue(proc / "status", "VmRSS");
     std::error_code ec;
     for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+        // The first field of schedstat: nanoseconds on a processor.
+        std::ifstream sched(task.path() / "schedstat");
+        double ns = 0;
+        if (sched >> ns) stats.cpuMs += ns / 1e6;
         stats.switches += StatusValue(task.path() / "status", "voluntary_ctxt_switches") +
                           StatusValue(task.path() / "status", "nonvoluntary_ctxt_switches");
         ++stats.threads;
@@ -197,6 +283,15 @@ class Child {
         }
         return {};
     }
+    // Sends `line` and returns the answer line starting with it.
+    QByteArray Ask(const char* line) {
+        process_.write(line);
+        process_.write("\n");
+        process_.waitForBytesWritten(1000);
+        const QByteArray answer = WaitForLine(line, 60000);
+        WaitForLine("ok", 5000);
+        return answer;
+    }
     void Say(const char* line) {
         process_.write(line);
         process_.write("\n");
@@ -229,19 +324,30 @@ StartTime TimeStart(const QString& self, const QStringList& args, const QString&
     return t;
 }
 
-// Wake-ups per second over all threads while nothing happens.
-double IdleWakeups(qint64 pid) {
+struct Idle {
+    double wakeups = 0;  // per second, all threads
+    double cpuMsPerS = 0;
+};
+
+// What the process costs while nothing happens to it.
+Idle IdleCost(qint64 pid) {
     const ProcessStats before = Stats(pid);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
     const ProcessStats after = Stats(pid);
-    return static_cast<double>(after.switches - before.switches) / kIdleSeconds;
+    return {static_cast<double>(after.switches - before.switches) / kIdleSeconds,
+            (after.cpuMs - before.cpuMs) / kIdleSeconds};
+}
+
+double LoadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 void PrintValue(const std::string& name, double value, const char* unit) {
     std::printf("%-44s %12.2f %12s %12s  %s\n", name.c_str(), value, "", "", unit);
 }
 
-int Parent(const std::string& self, fs::path home, bool startOnly) {
+int Parent(const std::string& self, fs::path home, bool startOnly, bool paintOnly) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return 1;
     // A scratch copy: the program writes its settings as it starts.
@@ -253,6 +359,39 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     const QString exe = QString::fromStdString(self);
     const QStringList bare{"--child", "bare"};
     const QStringList real{"--child", "real", QString::fromStdString(work.string())};
+
+    std::printf("load average (1 min) at the start: %.2f\n", LoadAverage());
+    const auto row = [](const char* name, qint64 pid) {
+        const Idle idle = IdleCost(pid);
+        const ProcessStats s = Stats(pid);
+        std::printf("%-44s %12.1f %12.2f %12.2f %12d\n", name,
+                    static_cast<double>(s.rssKiB) / 1024.0, idle.wakeups, idle.cpuMsPerS,
+                    s.threads);
+        std::fflush(stdout);
+    };
+    const auto header = [] {
+        std::printf("%-44s %12s %12s %12s %12s\n", "program and state", "RSS MiB", "wake-ups/s",
+                    "CPU ms/s", "threads");
+        std::printf("%s\n", std::string(107, '-').c_str());
+    };
+    const auto painting = [&](Child& child) {
+        const QByteArray moves = child.Ask("moves");
+        std::printf("%-44s %12.3f  ms\n", "processor time per pointer move, 3 pages",
+                    moves.mid(6).toDouble());
+        child.Say("color");
+        row("trq-gmouse, Color page shown", child.Pid());
+    };
+    if (paintOnly) {
+        Child child(exe, {"--child", "real-resident", QString::fromStdString(work.string())},
+                    runtime);
+        if (child.WaitForLine("shown").isEmpty()) return 1;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::printf("\nPainting (Color page targets: <= 2 ms/s CPU, <= 45 MiB)\n");
+        header();
+        painting(child);
+        std::printf("load average (1 min) at the end: %.2f\n", LoadAverage());
+        return 0;
+    }
 
     std::vector<double> bareMs;
     std::vector<double> realMs;
@@ -281,15 +420,7 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
         "\nResident, idle for %d s each (targets: <= 45 MiB, <= 0.1 wake-ups/s;\n"
         "the LED preview runs only while the Color page is shown)\n",
         kIdleSeconds);
-    std::printf("%-44s %12s %12s %12s\n", "program and state", "RSS MiB", "wake-ups/s", "threads");
-    std::printf("%s\n", std::string(94, '-').c_str());
-    const auto row = [](const char* name, qint64 pid) {
-        const double wakeups = IdleWakeups(pid);
-        const ProcessStats s = Stats(pid);
-        std::printf("%-44s %12.1f %12.2f %12d\n", name, static_cast<double>(s.rssKiB) / 1024.0,
-                    wakeups, s.threads);
-        std::fflush(stdout);
-    };
+    header();
     {
         Child child(exe, {"--child", "bare-resident"}, runtime);
         if (child.WaitForLine("shown").isEmpty()) return 1;
@@ -307,9 +438,9 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
         child.Say("hide");
         row("trq-gmouse, hidden", child.Pid());
         child.Say("show");
-        child.Say("color");
-        row("trq-gmouse, Color page shown (for reference)", child.Pid());
+        painting(child);
     }
+    std::printf("load average (1 min) at the end: %.2f\n", LoadAverage());
     return 0;
 }
 
@@ -341,9 +472,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest;
     bool startOnly = false;
+    bool paintOnly = false;
     for (const std::string& arg : args) {
         if (arg == "--start-up-only") {
             startOnly = true;
+        } else if (arg == "--paint-only") {
+            paintOnly = true;
         } else {
             rest.push_back(arg);
         }
@@ -355,5 +489,5 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);  // QProcess needs an event dispatcher
-    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly);
+    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly, paintOnly);
 }
