@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <optional>
 
+#include "app/AfterFirstPaint.h"
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
 #include "app/DriverEvents.h"
@@ -141,6 +142,13 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     SyncPreviewInputs();
     repaint();
     tray_->Add();
+    // The hover pictures are drawn only under the pointer: decoded beside the window once it
+    // is on the screen, not before.
+    AfterFirstPaint(*this, [this] {
+        if (pictures_ && isVisible()) {
+            pictures_->DecodeAhead(skin::PictureFile(page_, skin::Picture::Over));
+        }
+    });
     return true;
 }
 
