@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
 
     // Painting.
     bench::PrintHeader("Full paint of a page (plan + composition, English)");
-    const skinui::PlanPainter painter;
+    skinui::PlanPainter painter;
     skinui::SkinPictures kept(skinFolder, mask.size());
     QImage canvas;
     double worstKeptMedian = 0;

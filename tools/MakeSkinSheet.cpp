@@ -187,7 +187,7 @@ skin::PaintState SampleState(Page page, const SkinDesign& design, const QString&
 QImage ProgramPaint(const skin::PaintState& state, const skin::SkinLayouts& layouts,
                     const QString& skins, QSize window) {
     skinui::SkinPictures pictures(skins, window);
-    const skinui::PlanPainter painter;
+    skinui::PlanPainter painter;
     const skin::PaintPlan plan = skin::BuildPaintPlan(state, layouts);
     QImage canvas;
     painter.Paint(plan, pictures, canvas);
