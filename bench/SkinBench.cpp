@@ -199,6 +199,21 @@ int main(int argc, char** argv) {
         });
         bench::PrintRow(std::string(PageName(page)) + ": kept pictures", cached);
         bench::PrintRow(std::string(PageName(page)) + ": pictures decoded each paint", decoding);
+        // A hover moving from one strip button to another: the plan, the area it changed and
+        // a paint of that area alone, as the window does it.
+        skin::PaintState moved = state;
+        moved.mainHover = 3;
+        moved.advancedHover = skin::kNoItem;
+        moved.colorHover = skin::kNoItem;
+        const QRect window(QPoint(0, 0), mask.size());
+        bool toMoved = true;
+        const bench::Timing hover = bench::TimeIt(200, [&] {
+            const skin::PaintPlan from = skin::BuildPaintPlan(toMoved ? state : moved, layouts);
+            const skin::PaintPlan to = skin::BuildPaintPlan(toMoved ? moved : state, layouts);
+            painter.Paint(to, kept, canvas, painter.ChangedArea(from, to, window));
+            toMoved = !toMoved;
+        });
+        bench::PrintRow(std::string(PageName(page)) + ": hover change, changed area only", hover);
     }
     std::printf("slowest page median with kept pictures: %.2f ms (target < 4 ms)\n",
                 worstKeptMedian / 1000.0);
