@@ -1,6 +1,7 @@
-// The window program at run time, side by side with a bare Qt window that has a tray icon:
-// start-up to the window's first paint, resident memory, and idle wake-ups per second over
-// all threads with the window shown and hidden.
+// The window program at run time, side by side with bare Qt windows that have a tray icon
+// (bare_window: without and with one text label): start-up to the window's first paint,
+// processor time per pointer move over a control, resident memory, processor time and idle
+// wake-ups per second over all threads on each page and hidden.
 // Usage: bench_app [--start-up-only] [HOME]
 //   HOME: a folder with config.ini, the macro files and skins/ (default: the build's home)
 //   Runs on the display it is given; without one it runs itself under xvfb-run, so the
@@ -18,10 +19,11 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,21 +34,34 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppIcon.h"
 #include "app/CTRQ_GMouseApp.h"
 #include "app/CTRQ_GMouseDlg.h"
 #include "bench/BenchTable.h"
+#include "skin/SkinIndexMap.h"
+
+#ifndef TRQ_BARE_WINDOW_PATH
+#define TRQ_BARE_WINDOW_PATH "bare_window"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace trq;
 
-constexpr int kStartRuns = 15;
+constexpr int kStartRuns = 21;
+constexpr int kMoves = 300;  // pointer moves per page
 constexpr int kIdleSeconds = 10;
 constexpr char kTitle[] = "ZQ-K770 GAMING MOUSE";
 
 // --- Children ---
+
+// Processor time of this process so far, all threads.
+double CpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 // Says "shown" on stdout once the first paint of a window with the given title is done.
 class FirstPaint : public QObject {
@@ -61,12 +76,7 @@ class FirstPaint : public QObject {
                 said_ = true;
                 // Said once the paint is done and on the screen.
                 QTimer::singleShot(0, [exitThen = exit_] {
-                    rusage usage{};
-                    ::getrusage(RUSAGE_SELF, &usage);
-                    const double cpuMs =
-                        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-                    std::printf("shown\ncpu %.3f\n", cpuMs);
+                    std::printf("shown\ncpu %.3f\n", CpuMs());
                     std::fflush(stdout);
                     if (exitThen) std::_Exit(0);
                 });
@@ -81,7 +91,40 @@ class FirstPaint : public QObject {
     bool said_ = false;
 };
 
-// Lines on stdin steer a resident child: "hide", "show", "color" (the Color page's tab).
+QPointF Centre(const skin::SkinRect& r) {
+    return {r.x + r.width / 2.0, r.y + r.height / 2.0};
+}
+
+void Click(QWidget* window, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
+}
+
+// Processor time per pointer move, moving between the Save and Apply buttons of the strip
+// every page shows; through the window's QWindow, as the display's events come.
+double CpuPerMove(app::CTRQ_GMouseDlg* dialog, int moves) {
+    const QPointF save = Centre(dialog->Layouts().main.areas[skin::mainitem::kSave]);
+    const QPointF apply = Centre(dialog->Layouts().main.areas[skin::mainitem::kApply]);
+    const double before = CpuMs();
+    for (int i = 0; i < moves; ++i) {
+        const QPointF at = i % 2 == 0 ? save : apply;
+        QMouseEvent move(QEvent::MouseMove, at, dialog->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(dialog->windowHandle(), &move);
+        QApplication::processEvents();
+    }
+    return (CpuMs() - before) / moves;
+}
+
+// Lines on stdin steer a resident child: "hide", "show", "page N" (0 Main, 1 Advanced,
+// 2 Color: a click on its tab), "moves N" (answered "cpu-per-move MS").
 void ListenToStdin(QObject* owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
@@ -96,38 +139,20 @@ void ListenToStdin(QObject* owner) {
             if (w->windowTitle() != QString::fromLatin1(kTitle)) continue;
             if (line.starts_with("hide")) w->hide();
             if (line.starts_with("show")) w->show();
-            if (auto* dialog = qobject_cast<app::CTRQ_GMouseDlg*>(w);
-                dialog != nullptr && line.starts_with("color")) {
-                const skin::SkinRect tab = dialog->Layouts().main.areas[11];
-                const QPointF at(tab.x + tab.width / 2.0, tab.y + tab.height / 2.0);
-                QMouseEvent move(QEvent::MouseMove, at, dialog->mapToGlobal(at), Qt::NoButton,
-                                 Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(dialog, &move);
-                QMouseEvent press(QEvent::MouseButtonPress, at, dialog->mapToGlobal(at),
-                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(dialog, &press);
-                QMouseEvent release(QEvent::MouseButtonRelease, at, dialog->mapToGlobal(at),
-                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(dialog, &release);
+            auto* dialog = qobject_cast<app::CTRQ_GMouseDlg*>(w);
+            if (dialog == nullptr) continue;
+            if (line.starts_with("page")) {
+                const int page = std::atoi(line.c_str() + 4);
+                Click(dialog,
+                      Centre(dialog->Layouts().main.areas[skin::mainitem::kTabMain + page]));
+            }
+            if (line.starts_with("moves")) {
+                std::printf("cpu-per-move %.4f\n", CpuPerMove(dialog, std::atoi(line.c_str() + 5)));
             }
         }
         std::fputs("ok\n", stdout);
         std::fflush(stdout);
     });
-}
-
-int BareChild(int argc, char** argv, bool resident) {
-    QApplication application(argc, argv);
-    FirstPaint first(QString::fromLatin1(kTitle), !resident);
-    application.installEventFilter(&first);
-    QWidget window;
-    window.setWindowTitle(QString::fromLatin1(kTitle));
-    window.resize(800, 620);
-    QSystemTrayIcon tray(app::AppIcon());
-    tray.show();
-    window.show();
-    if (resident) ListenToStdin(&window);
-    return QApplication::exec();
 }
 
 int RealChild(int argc, char** argv, const std::string& home, bool resident) {
@@ -145,6 +170,7 @@ int RealChild(int argc, char** argv, const std::string& home, bool resident) {
 
 struct ProcessStats {
     long rssKiB = 0;
+    double cpuMs = 0;   // on a processor, the threads alive now, since they started
     long switches = 0;  // voluntary + involuntary, over all threads
     int threads = 0;
 };
@@ -166,6 +192,10 @@ ProcessStats Stats(qint64 pid) {
     for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
         stats.switches += StatusValue(task.path() / "status", "voluntary_ctxt_switches") +
                           StatusValue(task.path() / "status", "nonvoluntary_ctxt_switches");
+        // schedstat: the thread's time on a processor in nanoseconds, first.
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (schedstat >> ns) stats.cpuMs += ns / 1e6;
         ++stats.threads;
     }
     return stats;
@@ -197,13 +227,16 @@ class Child {
         }
         return {};
     }
-    void Say(const char* line) {
+    // Returns the answer's line that starts with `answer`, if asked.
+    QByteArray Say(const char* line, const char* answer = nullptr) {
         process_.write(line);
         process_.write("\n");
         process_.waitForBytesWritten(1000);
-        WaitForLine("ok", 5000);
+        const QByteArray said = answer != nullptr ? WaitForLine(answer, 60000) : QByteArray();
+        WaitForLine("ok", 60000);
         // What the command set off (unmapping, a page's first paint) is over before measuring.
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        return said;
     }
     qint64 Pid() const { return process_.processId(); }
     bool Finished(int ms) { return process_.waitForFinished(ms); }
@@ -229,12 +262,18 @@ StartTime TimeStart(const QString& self, const QStringList& args, const QString&
     return t;
 }
 
-// Wake-ups per second over all threads while nothing happens.
-double IdleWakeups(qint64 pid) {
+struct IdleCost {
+    double wakeups = 0;  // per second, over all threads
+    double cpuMs = 0;    // processor time per second
+};
+
+// What the process costs per second while nobody touches it.
+IdleCost Idle(qint64 pid) {
     const ProcessStats before = Stats(pid);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
     const ProcessStats after = Stats(pid);
-    return static_cast<double>(after.switches - before.switches) / kIdleSeconds;
+    return {static_cast<double>(after.switches - before.switches) / kIdleSeconds,
+            (after.cpuMs - before.cpuMs) / kIdleSeconds};
 }
 
 void PrintValue(const std::string& name, double value, const char* unit) {
@@ -251,65 +290,119 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     fs::create_directories(runtime.toStdString());
     fs::permissions(runtime.toStdString(), fs::perms::owner_all);
     const QString exe = QString::fromStdString(self);
-    const QStringList bare{"--child", "bare"};
+    const QString bareExe = QStringLiteral(TRQ_BARE_WINDOW_PATH);
     const QStringList real{"--child", "real", QString::fromStdString(work.string())};
 
-    std::vector<double> bareMs;
-    std::vector<double> realMs;
-    std::vector<double> bareCpu;
-    std::vector<double> realCpu;
+    // The three take turns, so that all see the same load.
+    std::vector<double> bareMs, labelMs, realMs;
+    std::vector<double> bareCpu, labelCpu, realCpu;
     for (int i = 0; i < kStartRuns; ++i) {
-        const StartTime b = TimeStart(exe, bare, runtime);
+        const StartTime b = TimeStart(bareExe, {}, runtime);
+        const StartTime l = TimeStart(bareExe, {"--label"}, runtime);
         const StartTime r = TimeStart(exe, real, runtime);
         bareMs.push_back(b.wallMs);
         bareCpu.push_back(b.cpuMs);
+        labelMs.push_back(l.wallMs);
+        labelCpu.push_back(l.cpuMs);
         realMs.push_back(r.wallMs);
         realCpu.push_back(r.cpuMs);
     }
     // The table's columns say us; these rows are milliseconds.
     const bench::Timing bareT = bench::Summarise(bareMs);
+    const bench::Timing labelT = bench::Summarise(labelMs);
     const bench::Timing realT = bench::Summarise(realMs);
     bench::PrintHeader("Window program start-up, process start to the window's first paint");
     bench::PrintRow("bare Qt window with a tray icon", bareT, "ms");
+    bench::PrintRow("the same with one text label", labelT, "ms");
     bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
-    PrintValue("ratio of the medians (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
+    PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs, "x");
+    PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
     bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
+    bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
     bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
+    bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
+                        bench::Figure(realT.medianUs, "ms", 1) + " (" +
+                            bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) + ", " +
+                            bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) + ")",
+                        "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
+                            bench::Figure(bareT.medianUs, "ms", 1),
+                        "<= 1.2x label, <= 1.5x bare");
     if (startOnly) return 0;
 
     std::printf(
-        "\nResident, idle for %d s each (targets: <= 45 MiB, <= 0.1 wake-ups/s;\n"
-        "the LED preview runs only while the Color page is shown)\n",
+        "\nResident, idle for %d s each (targets: <= 45 MiB on every page, <= 2 ms CPU/s,\n"
+        "<= 0.1 wake-ups/s; the LED preview runs only while the Color page is shown)\n",
         kIdleSeconds);
-    std::printf("%-44s %12s %12s %12s\n", "program and state", "RSS MiB", "wake-ups/s", "threads");
-    std::printf("%s\n", std::string(94, '-').c_str());
-    const auto row = [](const char* name, qint64 pid) {
-        const double wakeups = IdleWakeups(pid);
+    std::printf("%-44s %12s %12s %12s %12s\n", "program and state", "RSS MiB", "wake-ups/s",
+                "CPU ms/s", "threads");
+    std::printf("%s\n", std::string(107, '-').c_str());
+    double worstRss = 0;  // trq-gmouse, over its pages
+    double colorCpu = 0;  // trq-gmouse's Color page
+    double colorWakeups = 0;
+    const auto row = [&](const char* name, qint64 pid, bool ours) {
+        const IdleCost cost = Idle(pid);
         const ProcessStats s = Stats(pid);
-        std::printf("%-44s %12.1f %12.2f %12d\n", name, static_cast<double>(s.rssKiB) / 1024.0,
-                    wakeups, s.threads);
+        const double rss = static_cast<double>(s.rssKiB) / 1024.0;
+        if (ours) worstRss = std::max(worstRss, rss);
+        std::printf("%-44s %12.1f %12.2f %12.2f %12d\n", name, rss, cost.wakeups, cost.cpuMs,
+                    s.threads);
         std::fflush(stdout);
+        return cost;
     };
+    double labelPerMove = 0;
     {
-        Child child(exe, {"--child", "bare-resident"}, runtime);
+        Child child(bareExe, {"--label", "--resident"}, runtime);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        row("bare Qt window, shown", child.Pid());
+        row("bare Qt window with a label, shown", child.Pid(), false);
+        labelPerMove = child.Say(("moves " + std::to_string(kMoves)).c_str(), "cpu-per-move")
+                           .mid(13)
+                           .toDouble();
         child.Say("hide");
-        row("bare Qt window, hidden", child.Pid());
+        row("bare Qt window with a label, hidden", child.Pid(), false);
     }
+    std::vector<double> realPerMove;
     {
         Child child(exe, {"--child", "real-resident", QString::fromStdString(work.string())},
                     runtime);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        row("trq-gmouse, shown (Main page)", child.Pid());
+        const char* pages[] = {"trq-gmouse, Main page", "trq-gmouse, Advanced page",
+                               "trq-gmouse, Color page (LED preview)"};
+        for (int page = 0; page < 3; ++page) {
+            child.Say(("page " + std::to_string(page)).c_str());
+            const IdleCost cost = row(pages[page], child.Pid(), true);
+            if (page == 2) {
+                colorCpu = cost.cpuMs;
+                colorWakeups = cost.wakeups;
+            }
+            realPerMove.push_back(
+                child.Say(("moves " + std::to_string(kMoves)).c_str(), "cpu-per-move")
+                    .mid(13)
+                    .toDouble());
+        }
+        child.Say("page 0");
         child.Say("hide");
-        row("trq-gmouse, hidden", child.Pid());
-        child.Say("show");
-        child.Say("color");
-        row("trq-gmouse, Color page shown (for reference)", child.Pid());
+        row("trq-gmouse, hidden", child.Pid(), true);
     }
+
+    std::printf("\nProcessor time per pointer move over a control (%d moves%s)\n", kMoves,
+                ", on each of the three pages for trq-gmouse");
+    const double realMove = (realPerMove[0] + realPerMove[1] + realPerMove[2]) /
+                            static_cast<double>(realPerMove.size());
+    PrintValue("bare Qt window, on and off its label", labelPerMove, "ms");
+    PrintValue("trq-gmouse, between Save and Apply (mean)", realMove, "ms");
+    PrintValue("ratio (target <= 1.5)", labelPerMove > 0 ? realMove / labelPerMove : 0, "x");
+    bench::PrintSummary(
+        "CPU per pointer move over a control (" + std::to_string(kMoves) + " x 3 pages)",
+        bench::Figure(realMove, "ms", 3) + " (" +
+            bench::Figure(labelPerMove > 0 ? realMove / labelPerMove : 0, "x label", 2) + ")",
+        "label window " + bench::Figure(labelPerMove, "ms", 3), "<= 1.5x label");
+    bench::PrintSummary("Color page: LED preview; RSS, worst page",
+                        bench::Figure(colorCpu, "ms CPU/s", 1) + ", " +
+                            bench::Figure(colorWakeups, "wake-ups/s", 1) + ", " +
+                            bench::Figure(worstRss, "MiB", 1),
+                        "-", "<= 2 ms CPU/s, <= 45 MiB");
     return 0;
 }
 
@@ -319,8 +412,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--child") {
         const std::string home = args.size() >= 3 ? args[2] : "";
-        if (args[1] == "bare") return BareChild(argc, argv, false);
-        if (args[1] == "bare-resident") return BareChild(argc, argv, true);
         if (args[1] == "real") return RealChild(argc, argv, home, false);
         if (args[1] == "real-resident") return RealChild(argc, argv, home, true);
         return 2;
