@@ -176,40 +176,54 @@ class Baton {
 };
 
 // The floor under any reader-then-engine design on this machine: the bench thread wakes a
-// "reader" thread, which wakes an "engine" thread, which takes the time; nothing else.
-std::vector<double> HandOffFloor(int presses) {
-    Baton toReader, toEngine, done;
-    std::chrono::steady_clock::time_point woke;
-    std::thread reader([&] {
-        while (toReader.Take())
-            toEngine.Pass();
-    });
-    std::thread engine([&] {
-        while (toEngine.Take()) {
-            woke = std::chrono::steady_clock::now();
-            done.Pass();
-        }
-    });
-    std::vector<double> samples;
-    for (int i = 0; i < presses; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        toReader.Pass();
-        done.Take();
-        samples.push_back(std::chrono::duration<double, std::micro>(woke - start).count());
-        std::this_thread::sleep_for(PauseAfterPress(i));
+// "reader" thread, which wakes an "engine" thread, which takes the time; nothing else. One
+// sample per Sample(), so that it can take turns with the presses it is the floor of and
+// see the same load.
+class HandOffFloor {
+  public:
+    HandOffFloor()
+        : reader_([this] {
+              while (toReader_.Take())
+                  toEngine_.Pass();
+          }),
+          engine_([this] {
+              while (toEngine_.Take()) {
+                  woke_ = std::chrono::steady_clock::now();
+                  done_.Pass();
+              }
+          }) {}
+    ~HandOffFloor() {
+        toReader_.Close();
+        toEngine_.Close();
+        reader_.join();
+        engine_.join();
     }
-    toReader.Close();
-    toEngine.Close();
-    reader.join();
-    engine.join();
-    return samples;
-}
+    HandOffFloor(const HandOffFloor&) = delete;
+    HandOffFloor& operator=(const HandOffFloor&) = delete;
+
+    void Sample() {
+        const auto start = std::chrono::steady_clock::now();
+        toReader_.Pass();
+        done_.Take();
+        samples_.push_back(std::chrono::duration<double, std::micro>(woke_ - start).count());
+    }
+    bench::Timing Summary() const { return bench::Summarise(samples_); }
+
+  private:
+    Baton toReader_, toEngine_, done_;
+    std::chrono::steady_clock::time_point woke_;  // handed over through done_'s mutex
+    std::vector<double> samples_;
+    std::thread reader_;
+    std::thread engine_;
+};
 
 // Input-to-first-feature latency of each press, from the mouse's own log.
+// With `floor`, one floor sample after each press.
 std::vector<double> PressLatencies(VirtualMouse& mouse, const std::function<void()>& waitIdle,
-                                   int presses) {
+                                   int presses, HandOffFloor* floor = nullptr) {
     std::vector<double> samples;
     for (int i = 0; i < presses; ++i) {
+        if (floor != nullptr) floor->Sample();
         mouse.ClearRecords();
         mouse.Press(kConsumerButton);
         mouse.WaitForRecords(2, 1s);
@@ -323,7 +337,7 @@ bool WaitForFeature(const fs::path& trace, std::streamoff& offset,
 // trq-gmouse-ctl run on the virtual mouse, in a child process with a scratch runtime folder;
 // each press goes through the control pipe. Latencies in microseconds, from the trace: each
 // press's input report to the first feature report after it.
-std::vector<double> RealProgramLatencies(const fs::path& home, int presses) {
+std::vector<double> RealProgramLatencies(const fs::path& home, int presses, HandOffFloor& floor) {
     const fs::path work = fs::temp_directory_path() / "trq-bench-ctl";
     fs::remove_all(work);
     fs::create_directories(work / "runtime");
@@ -361,6 +375,7 @@ std::vector<double> RealProgramLatencies(const fs::path& home, int presses) {
         const std::string press = "press " + std::to_string(kConsumerButton) + "\n";
         const std::string release = "release " + std::to_string(kConsumerButton) + "\n";
         for (int i = 0; i < presses; ++i) {
+            floor.Sample();
             if (!say(press) || !WaitForFeature(trace, offset, 1s) || !say(release)) break;
             std::this_thread::sleep_for(PauseAfterPress(i));
         }
@@ -395,20 +410,15 @@ int main(int argc, char** argv) {
     const std::string parts = argc > 2 ? argv[2] : "abcde";
     const auto runs = [&](char part) { return parts.find(part) != std::string::npos; };
     constexpr int kPresses = 1560;
-    // The floor of two thread hand-offs, measured once for (a) and (e).
-    std::optional<bench::Timing> handOffFloor;
-    const auto floor = [&] {
-        if (!handOffFloor) handOffFloor = bench::Summarise(HandOffFloor(kPresses));
-        return *handOffFloor;
-    };
 
     if (runs('a')) {
         // (a) latency
         bench::Timing ours;
+        HandOffFloor floor;  // takes turns with the program's presses
         {
             Program program(home);
             ours = bench::Summarise(PressLatencies(
-                program.mouse, [&] { program.driver->WaitUntilIdle(1s); }, kPresses));
+                program.mouse, [&] { program.driver->WaitUntilIdle(1s); }, kPresses, &floor));
         }
         bench::Timing polling;
         {
@@ -428,9 +438,10 @@ int main(int argc, char** argv) {
             "(a) input report -> first feature report of its action (target p99 < 250 us)");
         bench::PrintRow("blocking reader, engine waits on a condition", ours);
         bench::PrintRow("polling engine (2 ms), the old design", polling);
-        bench::PrintRow("floor: two bare thread hand-offs", floor());
+        bench::PrintRow("floor: two bare thread hand-offs", floor.Summary());
         bench::PrintSummary("press -> report p99, in-process", bench::Figure(ours.p99Us, "us", 0),
-                            "hand-off floor " + bench::Figure(floor().p99Us, "us", 0), "< 250 us");
+                            "hand-off floor " + bench::Figure(floor.Summary().p99Us, "us", 0),
+                            "< 250 us");
     }
 
     if (runs('b')) {
@@ -565,17 +576,19 @@ int main(int argc, char** argv) {
     }
 
     if (runs('e')) {
-        const bench::Timing real = bench::Summarise(RealProgramLatencies(home, kPresses));
+        HandOffFloor handOff;  // takes turns with the program's presses
+        const bench::Timing real = bench::Summarise(RealProgramLatencies(home, kPresses, handOff));
+        const bench::Timing floor = handOff.Summary();
         bench::PrintHeader(
             "(e) the real program (trq-gmouse-ctl run, control pipe, trace): input report -> "
             "first feature report");
         bench::PrintRow("trq-gmouse-ctl run", real);
-        bench::PrintRow("floor: two bare thread hand-offs", floor());
-        const double ratio = floor().p99Us > 0 ? real.p99Us / floor().p99Us : 0;
+        bench::PrintRow("floor: two bare thread hand-offs", floor);
+        const double ratio = floor.p99Us > 0 ? real.p99Us / floor.p99Us : 0;
         bench::PrintSummary(
             "press -> report p99, trq-gmouse-ctl run",
             bench::Figure(real.p99Us, "us", 0) + " (" + bench::Figure(ratio, "x floor", 2) + ")",
-            "hand-off floor " + bench::Figure(floor().p99Us, "us", 0), "<= 1.2x floor");
+            "hand-off floor " + bench::Figure(floor.p99Us, "us", 0), "<= 1.2x floor");
     }
     fs::remove_all(home);
     return 0;
