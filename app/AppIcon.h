@@ -4,8 +4,8 @@
 
 namespace trq::app {
 
-// The program's icon (window, tray, about box): a mouse drawn in the skin's colours, made at
-// run time in the usual sizes.
+// The program's icon (window, tray, about box): a mouse drawn in the skin's colours, in the
+// usual sizes, from pixels drawn at build time.
 QIcon AppIcon();
 
 }  // namespace trq::app

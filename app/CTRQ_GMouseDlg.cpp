@@ -1,6 +1,7 @@
 #include "app/CTRQ_GMouseDlg.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <optional>
 
+#include "app/AfterFirstPaint.h"
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
 #include "app/DriverEvents.h"
@@ -114,6 +116,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     steps.whileMouseSettles = [&] {
         WarmUpTexts();
         pictures_ = preload.TakePictures();
+        DecodeHoverPictures();
     };
     startUp_ = session_.StartUp(steps);
     const std::string problem = startUp_.Problem();
@@ -142,6 +145,22 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     repaint();
     tray_->Add();
     return true;
+}
+
+void CTRQ_GMouseDlg::DecodeHoverPictures() {
+    const auto decode = [this] {
+        if (pictures_ && isVisible()) {
+            pictures_->DecodeAhead(skin::PictureFile(page_, skin::Picture::Over));
+        }
+    };
+    // The hover pictures are drawn only under the pointer: decoded beside the window once it
+    // is on the screen, unless the pointer is where it will show, so its first paint may
+    // already need them.
+    if (pictures_ && geometry().contains(QCursor::pos())) {
+        pictures_->DecodeAhead(skin::PictureFile(page_, skin::Picture::Over));
+    } else {
+        AfterFirstPaint(*this, decode);
+    }
 }
 
 bool CTRQ_GMouseDlg::StopStartUp() {

@@ -124,6 +124,7 @@ class CTRQ_GMouseDlg : public QWidget {
     skin::PaintState CurrentPaintState() const;
     // Draws the shown page's texts once on a scratch picture, so the glyphs are ready.
     void WarmUpTexts();
+    void DecodeHoverPictures();  // the page's hover picture, ahead of its first use
     void Repaint(skin::HoverRepaint what);
 
     // Between start-up steps: true (with ExitDriver run) when the start-up must end here.

@@ -24,8 +24,9 @@ SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Langu
         std::unique_ptr<skinui::SkinPictures> pictures;
         if (!mask.result.ok()) return pictures;
         pictures = std::make_unique<skinui::SkinPictures>(skinFolder, mask.size);
-        for (const skin::Picture p :
-             {skin::Picture::Normal, skin::Picture::Over, skin::Picture::Down}) {
+        // The hover pictures are only drawn under the pointer: they wait until after the
+        // first paint (SkinPictures::DecodeAhead).
+        for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
             pictures->Picture(skin::PictureFile(page, p));
         }
         return pictures;

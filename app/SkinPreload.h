@@ -2,8 +2,8 @@
 
 // What the window's first paint needs from the skin, made on worker threads while the window
 // thread reads the settings, loads the layouts and applies: the mask's region, the first
-// page's decoded pictures, and the loaded font database. Each result is handed over once;
-// the destructor waits for the workers.
+// page's normal and pressed pictures decoded, and the loaded font database. Each result is handed
+// over once; the destructor waits for the workers.
 
 #include <QString>
 #include <cstdint>
@@ -31,8 +31,8 @@ class SkinPreload {
     // The region and size of "main_mask.jpg", or why it is missing or refused. Waits for it.
     skinui::MaskLoad TakeMask();
 
-    // The window's pictures (of the mask's size), the page's three state pictures already
-    // decoded (those refused wait in its TakeProblems()); null when the mask is missing or
+    // The window's pictures (of the mask's size), the page's normal and pressed pictures
+    // already decoded (those refused wait in its TakeProblems()); null when the mask is missing or
     // refused. Waits for them and for the mask. Once. The object is the caller's from then
     // on, to be used on the window thread.
     std::unique_ptr<skinui::SkinPictures> TakePictures();

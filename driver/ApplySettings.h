@@ -37,7 +37,7 @@ struct SentSettings {
 // What MouseDriver::Apply did: the sends, and the settings file around them.
 struct ApplyResult {
     AppliedState applied;
-    base::FileResult file;  // the first settings-file write that failed, or Ok
+    base::FileResult file;  // the settings file's one update
     int reportsSent = 0;    // of the kApplyReportCount reports, how many the mouse took
     std::string sendError;  // why the first report the mouse did not take failed
 };

@@ -109,25 +109,19 @@ driver::ApplyResult MouseDriver::Apply() {
         appliedProfile_ = currentProfile_;
     }
     const auto& [current, profile] = taken;
-    const std::filesystem::path config = services_.paths.ConfigPath();
     driver::ApplyResult result;
-    // The first write that fails is the one told; every step runs anyway, so the mouse gets
-    // its settings even when the file cannot be written, and the other way round.
-    const auto keep = [&result](base::FileResult written) {
-        if (result.file.ok() && !written.ok()) result.file = std::move(written);
-    };
-    {
-        std::lock_guard files(FileLock());
-        keep(settings::WriteCurrentProfile(config, profile));
-        keep(settings::SaveProfile(config, settings::kAppliedProfile, current));
-    }
+    // The mouse gets its settings even when the file cannot be written, and the other way
+    // round.
     driver::SentSettings sent = driver::ApplySettings(current, sender_, *services_.desktop);
     result.applied = sent.applied;
     result.reportsSent = sent.reportsSent;
     result.sendError = std::move(sent.sendError);
     {
+        // One file update after the sends, with the live values read once the file is ours:
+        // a switch the mouse made meanwhile (and saved) is never rolled back.
         std::lock_guard files(FileLock());
-        keep(SaveAppliedProfile(profile, current));
+        result.file = settings::SaveApplied(services_.paths.ConfigPath(), profile, current,
+                                            KeptProfile(profile, current));
     }
     {
         std::lock_guard lock(mutex_);
@@ -137,17 +131,15 @@ driver::ApplyResult MouseDriver::Apply() {
     return result;
 }
 
-base::FileResult MouseDriver::SaveAppliedProfile(std::int32_t profile,
-                                                 const settings::DeviceSettings& applied) {
-    settings::DeviceSettings saved = applied;
-    {
-        std::lock_guard lock(mutex_);
-        if (appliedProfile_ == profile) {
-            saved.dpiLevel = appliedSettings_.dpiLevel;
-            saved.usbSpeed = appliedSettings_.usbSpeed;
-        }
+settings::DeviceSettings MouseDriver::KeptProfile(std::int32_t profile,
+                                                  const settings::DeviceSettings& applied) const {
+    settings::DeviceSettings kept = applied;
+    std::lock_guard lock(mutex_);
+    if (appliedProfile_ == profile) {
+        kept.dpiLevel = appliedSettings_.dpiLevel;
+        kept.usbSpeed = appliedSettings_.usbSpeed;
     }
-    return settings::SaveProfile(services_.paths.ConfigPath(), profile, saved);
+    return kept;
 }
 
 void MouseDriver::StartWorkers() {

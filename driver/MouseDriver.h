@@ -142,10 +142,10 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     bool FindMouse();
 
     // The current settings and profile, which become the applied ones as it starts, to the
-    // mouse and the settings file, in this order: Init/CurConfig := the profile; Config6 :=
-    // the settings; ApplySettings (the reports and the desktop); Config<profile> := the
-    // settings, keeping a DPI level or report rate the mouse switched to while the apply
-    // ran. Tells Applied. The file writes hold the file lock (not the sends).
+    // mouse and the settings file: ApplySettings (the reports and the desktop), then one
+    // file update: Init/CurConfig := the profile; Config6 := the settings; Config<profile>
+    // := the settings, keeping a DPI level or report rate the mouse switched to while the
+    // apply ran. Tells Applied. The file write holds the file lock (not the sends).
     driver::ApplyResult Apply();
 
     // Starts the switch saver, the input reader and the action engine (they wait for the
@@ -277,10 +277,11 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     void Tell(ChangeKind what, ChangeOrigin origin = ChangeOrigin::User) const;
     void MouseGone();  // removal or a dead read: tells MouseRemoved once
     base::WriteLock& FileLock() const { return *fileLock_; }
-    // Config<profile> := `applied`, with the DPI level and report rate the mouse may have
-    // switched to since (when `profile` is still the applied one). With the file lock held.
-    base::FileResult SaveAppliedProfile(std::int32_t profile,
-                                        const settings::DeviceSettings& applied);
+    // What Config<profile> gets after an apply: `applied`, with the DPI level and report
+    // rate the mouse may have switched to since (when `profile` is still the applied one).
+    // With the file lock held.
+    settings::DeviceSettings KeptProfile(std::int32_t profile,
+                                         const settings::DeviceSettings& applied) const;
 
     struct Current {
         settings::DeviceSettings settings;

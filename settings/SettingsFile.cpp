@@ -213,6 +213,15 @@ base::FileResult WriteLanguage(const std::filesystem::path& file, base::Language
     return WriteOneKey(file, std::string(kInitSection), "VER_SEL", base::StoredValue(language));
 }
 
+base::FileResult SaveApplied(const std::filesystem::path& file, std::int32_t profile,
+                             const DeviceSettings& sent, const DeviceSettings& kept) {
+    return base::UpdateIniFile(file, [&](base::IniDocument& doc) {
+        doc.Write(kInitSection, "CurConfig", std::to_string(profile));
+        WriteProfileSection(doc, ConfigSectionName(kAppliedProfile), sent);
+        WriteProfileSection(doc, ConfigSectionName(profile), kept);
+    });
+}
+
 base::FileResult ResetProfiles(const std::filesystem::path& file, std::int32_t currentProfile,
                                base::Language language, DeviceSettings& settings) {
     base::FileResult result = base::FileResult::Ok();

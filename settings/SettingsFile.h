@@ -55,6 +55,11 @@ base::Language ReadLanguage(const std::filesystem::path& file);
 base::FileResult WriteCurrentProfile(const std::filesystem::path& file, std::int32_t profile);
 base::FileResult WriteLanguage(const std::filesystem::path& file, base::Language language);
 
+// What an apply records, in one file update: Init/CurConfig := `profile`, Config6 := `sent`,
+// then Config<profile> := `kept`. The bytes are those of the three writes done one by one.
+base::FileResult SaveApplied(const std::filesystem::path& file, std::int32_t profile,
+                             const DeviceSettings& sent, const DeviceSettings& kept);
+
 // The settings half of restoring the factory state: built-in defaults into profile 1,
 // factory sections into profiles 5, 4, 3, 2, then the current profile reloaded into
 // `settings`. Stops writing at the first failed write and says so; the reload still

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <array>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "base/FileIo.h"
@@ -130,7 +131,13 @@ const QImage& SkinPictures::Picture(std::string_view relativeName) {
     if (const auto it = kept_.find(relativeName); it != kept_.end()) return it->second.image;
 
     Kept kept;
-    SkinImage read = ReadSkinImage(skinFolder_, relativeName, windowSize_);
+    SkinImage read;
+    if (const auto ahead = ahead_.find(relativeName); ahead != ahead_.end()) {
+        read = ahead->second.get();
+        ahead_.erase(ahead);
+    } else {
+        read = ReadSkinImage(skinFolder_, relativeName, windowSize_);
+    }
     kept.missing = read.image.isNull();
     if (!kept.missing) {
         kept.image = std::move(read.image);
@@ -145,6 +152,20 @@ const QImage& SkinPictures::Picture(std::string_view relativeName) {
     return kept_.emplace(std::string(relativeName), std::move(kept)).first->second.image;
 }
 
+void SkinPictures::DecodeAhead(std::string_view relativeName) {
+    if (kept_.contains(relativeName) || ahead_.contains(relativeName)) return;
+    std::future<SkinImage> decoding;
+    try {
+        decoding = std::async(std::launch::async, [folder = skinFolder_, size = windowSize_,
+                                                   name = std::string(relativeName)] {
+            return ReadSkinImage(folder, name, size);
+        });
+    } catch (const std::system_error&) {
+        return;  // no thread to spare: Picture() decodes it when it is needed
+    }
+    ahead_.emplace(std::string(relativeName), std::move(decoding));
+}
+
 bool SkinPictures::IsMissing(std::string_view relativeName) const {
     const auto it = kept_.find(relativeName);
     return it != kept_.end() && it->second.missing;
@@ -156,6 +177,7 @@ std::vector<base::FileResult> SkinPictures::TakeProblems() {
 
 void SkinPictures::Release() {
     kept_.clear();
+    ahead_.clear();
 }
 
 }  // namespace trq::skinui

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -76,6 +77,12 @@ class SkinPictures {
     // valid until Release() or destruction.
     const QImage& Picture(std::string_view relativeName);
 
+    // Starts decoding the picture on a worker, so that its first Picture() only takes the
+    // result (waiting for it if need be). Nothing happens for a picture already kept or
+    // being decoded. For pictures needed soon but not yet, such as the hover pictures after
+    // the first paint.
+    void DecodeAhead(std::string_view relativeName);
+
     // Whether the picture of that name was missing or refused when it was loaded (false for
     // a name not loaded yet).
     bool IsMissing(std::string_view relativeName) const;
@@ -85,7 +92,8 @@ class SkinPictures {
     // of this object, however often it is loaded again after Release().
     std::vector<base::FileResult> TakeProblems();
 
-    // Drops every kept picture; the next use decodes again. An 800 x 620 picture keeps about
+    // Drops every kept picture (waiting for those still being decoded ahead); the next use
+    // decodes again. An 800 x 620 picture keeps about
     // 2 MB, and the main window's three pages have eleven: release them when the page changes
     // or the window hides, so at most one page's pictures stay.
     void Release();
@@ -102,6 +110,7 @@ class SkinPictures {
     QString skinFolder_;
     QSize windowSize_;
     std::map<std::string, Kept, std::less<>> kept_;
+    std::map<std::string, std::future<SkinImage>, std::less<>> ahead_;  // see DecodeAhead
     std::vector<base::FileResult> problems_;
     std::set<std::string, std::less<>> reported_;
 };

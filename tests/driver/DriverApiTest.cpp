@@ -480,7 +480,7 @@ TEST_F(DriverApiTest, ADpiSwitchMirroredDuringAnApplyWinsInTheFile) {
     StartUp();
     desktop.duringApply = [&] {
         SwitchDpiUp(1);
-        ASSERT_EQ(Saved(2).dpiLevel, 1) << "the mirror saved before the apply's last write";
+        ASSERT_EQ(Saved(2).dpiLevel, 1) << "the mirror saved before the apply's write";
     };
     driver->Apply();
     EXPECT_FALSE(desktop.duringApply) << "the hook ran";

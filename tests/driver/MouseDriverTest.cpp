@@ -139,7 +139,7 @@ TEST_F(MouseDriverTest, ExitSendsCloseAndRestoresPointerSpeed) {
     EXPECT_EQ(desktop.PointerSpeed(), 10);
 }
 
-TEST_F(MouseDriverTest, ApplyRecordsTheProfileAndTheSnapshotAroundTheReports) {
+TEST_F(MouseDriverTest, ApplyRecordsTheProfileAndTheSnapshotAfterTheReports) {
     ASSERT_TRUE(driver->LoadState().ok());
     ASSERT_TRUE(driver->SelectProfile(3).ok());
     driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 123; });

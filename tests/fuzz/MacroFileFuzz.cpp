@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/FileIo.h"
+#include "base/Language.h"
 #include "macros/MacroFile.h"
 #include "tests/support/TempDir.h"
 
@@ -62,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UserMacroTable user;
     FillWithPattern(user);
     user.currentMacro = 99;
-    Check(LoadUserMacros(file, user, notifier, 1).ok(), "any regular file loads");
+    Check(LoadUserMacros(file, user, notifier, trq::base::Language::English).ok(),
+          "any regular file loads");
     CheckLoaded(user, kUserMacroCapacity);
     Check(user.currentMacro == (user.macroCount > 0 ? user.macroCount - 1 : 0), "currentMacro");
 
     ConstMacroTable constant;
     FillWithPattern(constant);
-    LoadConstMacros(file, constant, notifier, 1);
+    LoadConstMacros(file, constant, notifier, trq::base::Language::English);
     CheckLoaded(constant, kConstMacroCapacity);
     Check(user.macroCount == std::min<int>(constant.macroCount, kUserMacroCapacity),
           "both tables read the same count");
@@ -98,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(SaveUserMacros(file, user).ok(), "saving over a readable file");
     UserMacroTable again;
     FillWithPattern(again);
-    Check(LoadUserMacros(file, again, notifier, 1).ok(), "loading the saved file");
+    Check(LoadUserMacros(file, again, notifier, trq::base::Language::English).ok(),
+          "loading the saved file");
     Check(again.macroCount == user.macroCount, "saved count reads back");
     for (int i = 0; i < user.macroCount; ++i) {
         const auto at = static_cast<std::size_t>(i);

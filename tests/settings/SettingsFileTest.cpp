@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "base/IniFile.h"
@@ -122,6 +123,42 @@ TEST_F(SettingsFileTest, InitValues) {
     ASSERT_TRUE(WriteCurrentProfile(config, 2).ok());
     ASSERT_TRUE(WriteLanguage(config, kChinese).ok());
     EXPECT_EQ(ReadBytes(config), "[INIT]\r\nCurConfig=2\r\nVER_SEL=0\r\n");
+}
+
+// An apply's one update must leave the bytes the three writes it replaced left, whatever the
+// file held before.
+TEST_F(SettingsFileTest, SaveAppliedWritesWhatTheThreeWritesWrote) {
+    DeviceSettings sent = DefaultSettings(0);
+    sent.fireTime = 123;
+    DeviceSettings kept = sent;
+    kept.dpiLevel = 2;
+    const struct {
+        const char* name;
+        std::optional<std::string> before;
+        int profile;
+    } cases[] = {
+        {"no file", std::nullopt, 1},
+        {"empty file", "", 3},
+        {"sections in another order, LF, no last line end",
+         "[Config3]\nK0=9\n\n[Config6]\nFIRE_TIME=1\n; keep\n[Init]\nVER_SEL=1", 3},
+        {"CRLF file without Init", std::string(kDefaultBlock), 1},
+        {"the snapshot's own number", "[Init]\r\nCurConfig=2\r\n", kAppliedProfile},
+    };
+    const std::filesystem::path oneByOne = dir / "one-by-one.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(config);
+        std::filesystem::remove(oneByOne);
+        if (c.before) {
+            WriteBytes(config, *c.before);
+            WriteBytes(oneByOne, *c.before);
+        }
+        ASSERT_TRUE(WriteCurrentProfile(oneByOne, c.profile).ok());
+        ASSERT_TRUE(SaveProfile(oneByOne, kAppliedProfile, sent).ok());
+        ASSERT_TRUE(SaveProfile(oneByOne, c.profile, kept).ok());
+        ASSERT_TRUE(SaveApplied(config, c.profile, sent, kept).ok());
+        EXPECT_EQ(ReadBytes(config), ReadBytes(oneByOne));
+    }
 }
 
 TEST(ProfileSectionName, NamesEverySection) {
