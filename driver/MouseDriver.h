@@ -94,9 +94,9 @@ struct ResetResult {
 // Thread-safe: the window (or tool) thread edits, saves and applies while the engine thread
 // reads the settings and macros and mirrors the mouse's DPI and rate switches (a saver
 // thread writes them, so a press never waits for a file), the reader thread hears the mouse,
-// and the transport's thread reports hot-plug. All state sits behind
-// one mutex, held only for short copies and edits, never while sending, sleeping, touching a
-// file or telling a listener. Every read-modify-write of the program folder's files holds
+// and the transport's thread reports hot-plug. All state sits behind one mutex, held only
+// for short copies and edits, never while sending, sleeping, touching a file or telling a
+// listener. Every read-modify-write of the program folder's files holds
 // services.fileLock, which belongs to the driver alone: each operation below that touches
 // the folder's files takes it itself, and nothing is told (no message, no notice) while it
 // is held, so a message box never keeps another writer waiting. Each save writes the live
@@ -149,10 +149,10 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     driver::ApplyResult Apply();
 
     // Starts the switch saver, the input reader and the action engine (they wait for the
-    // mouse) and listens
-    // to the transport's hot-plug events. A removal of the mouse, or a read of the mouse
-    // that says it is gone (for systems that send no hot-plug events), tells MouseRemoved
-    // once; the remembered mouse coming back is searched again and tells MouseArrived.
+    // mouse) and listens to the transport's hot-plug events. A removal of the mouse, or a
+    // read of the mouse that says it is gone (for systems that send no hot-plug events),
+    // tells MouseRemoved once; the remembered mouse coming back is searched again and tells
+    // MouseArrived.
     void StartWorkers();
     // Stops listening to hot-plug and ends both workers; a macro playing now ends after the
     // step being waited on and releases every key and button it holds. Then the switches the
