@@ -1,8 +1,8 @@
-// The window program at run time, side by side with a bare Qt window that has a tray icon:
-// start-up to the window's first paint, resident memory, and idle wake-ups per second over
-// all threads with the window shown and hidden, and the cost of painting: processor time
-// per pointer move from control to control, and per second while the Color page animates.
-// Usage: bench_app [--start-up-only | --paint-only] [HOME]
+// The window program at run time, side by side with bare Qt windows that have a tray icon
+// (bare_window: without and with one text label): start-up to the window's first paint,
+// processor time per pointer move over a control, resident memory, processor time and idle
+// wake-ups per second over all threads on each page and hidden.
+// Usage: bench_app [--start-up-only] [HOME]
 //   HOME: a folder with config.ini, the macro files and skins/ (default: the build's home)
 //   Runs on the display it is given; without one it runs itself under xvfb-run, so the
 //   window, its shape and the tray icon go through a real X server.
@@ -12,19 +12,18 @@
 // own start-up (single instance, core, virtual mouse, skin) exactly as trq-gmouse does.
 
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,21 +34,34 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppIcon.h"
 #include "app/CTRQ_GMouseApp.h"
 #include "app/CTRQ_GMouseDlg.h"
 #include "bench/BenchTable.h"
+#include "skin/SkinIndexMap.h"
+
+#ifndef TRQ_BARE_WINDOW_PATH
+#define TRQ_BARE_WINDOW_PATH "bare_window"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace trq;
 
-constexpr int kStartRuns = 15;
+constexpr int kStartRuns = 21;
+constexpr int kMoves = 300;  // pointer moves per page
 constexpr int kIdleSeconds = 10;
 constexpr char kTitle[] = "ZQ-K770 GAMING MOUSE";
 
 // --- Children ---
+
+// Processor time of this process so far, all threads.
+double CpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 // Says "shown" on stdout once the first paint of a window with the given title is done.
 class FirstPaint : public QObject {
@@ -64,12 +76,7 @@ class FirstPaint : public QObject {
                 said_ = true;
                 // Said once the paint is done and on the screen.
                 QTimer::singleShot(0, [exitThen = exit_] {
-                    rusage usage{};
-                    ::getrusage(RUSAGE_SELF, &usage);
-                    const double cpuMs =
-                        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-                    std::printf("shown\ncpu %.3f\n", cpuMs);
+                    std::printf("shown\ncpu %.3f\n", CpuMs());
                     std::fflush(stdout);
                     if (exitThen) std::_Exit(0);
                 });
@@ -84,28 +91,20 @@ class FirstPaint : public QObject {
     bool said_ = false;
 };
 
-double ProcessCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+QPointF Centre(const skin::SkinRect& r) {
+    return {r.x + r.width / 2.0, r.y + r.height / 2.0};
 }
 
-void SendPointer(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button,
-                 Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void ClickAt(QWidget* w, QPointF at) {
-    SendPointer(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    SendPointer(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    SendPointer(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
-
-// Delivers what is pending, the repaint and its flush to the X server among it.
-void Settle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+void Click(QWidget* window, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
 }
 
 // Counts the paints a widget gets.
@@ -118,47 +117,36 @@ class PaintCounter : public QObject {
     }
 };
 
-// Processor time (all threads) per pointer move from one control to the next, repaint and
-// flush included, over 300 moves on each page. Each move waits for its paint.
-double PointerMoveCpuMs(app::CTRQ_GMouseDlg* dialog) {
+// Processor time per pointer move, moving between the Save and Apply buttons of the strip
+// every page shows; through the window's QWindow, as the display's events come. Each move
+// waits for the paint it asked for (a repaint comes a few milliseconds after the request,
+// so moves in a row would otherwise share one).
+double CpuPerMove(app::CTRQ_GMouseDlg* dialog, int moves) {
+    const QPointF save = Centre(dialog->Layouts().main.areas[skin::mainitem::kSave]);
+    const QPointF apply = Centre(dialog->Layouts().main.areas[skin::mainitem::kApply]);
     PaintCounter counter;
     dialog->installEventFilter(&counter);
-    const auto painted = [&counter](int before) {
+    const double before = CpuMs();
+    for (int i = 0; i < moves; ++i) {
+        const QPointF at = i % 2 == 0 ? save : apply;
+        const int paints = counter.paints;
+        QMouseEvent move(QEvent::MouseMove, at, dialog->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(dialog->windowHandle(), &move);
         QElapsedTimer waited;
         waited.start();
-        while (counter.paints == before && waited.elapsed() < 500) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (counter.paints == paints && waited.elapsed() < 500) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
-        Settle();
-    };
-    constexpr int kMovesPerPage = 300;
-    const auto centre = [dialog](int item) {
-        const skin::SkinRect r = dialog->Layouts().main.areas[static_cast<std::size_t>(item)];
-        return QPointF(r.x + r.width / 2.0, r.y + r.height / 2.0);
-    };
-    double total = 0;
-    for (const int tab : {9, 10, 11}) {
-        ClickAt(dialog, centre(tab));
-        Settle();
-        // Apply and Save, on every page.
-        const QPointF a = centre(3);
-        const QPointF b = centre(0);
-        const double start = ProcessCpuMs();
-        for (int i = 0; i < kMovesPerPage; ++i) {
-            const int before = counter.paints;
-            SendPointer(dialog, QEvent::MouseMove, i % 2 == 0 ? a : b, Qt::NoButton, Qt::NoButton);
-            painted(before);
-        }
-        total += ProcessCpuMs() - start;
+        QApplication::processEvents();
     }
-    ClickAt(dialog, centre(9));
-    Settle();
+    const double perMove = (CpuMs() - before) / moves;
     dialog->removeEventFilter(&counter);
-    return total / (3 * kMovesPerPage);
+    return perMove;
 }
 
-// Lines on stdin steer a resident child: "hide", "show", "color" (the Color page's tab),
-// "moves" (answers "moves <processor ms per pointer move>").
+// Lines on stdin steer a resident child: "hide", "show", "page N" (0 Main, 1 Advanced,
+// 2 Color: a click on its tab), "moves N" (answered "cpu-per-move MS").
 void ListenToStdin(QObject* owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
@@ -173,42 +161,20 @@ void ListenToStdin(QObject* owner) {
             if (w->windowTitle() != QString::fromLatin1(kTitle)) continue;
             if (line.starts_with("hide")) w->hide();
             if (line.starts_with("show")) w->show();
-            if (auto* dialog = qobject_cast<app::CTRQ_GMouseDlg*>(w);
-                dialog != nullptr && line.starts_with("moves")) {
-                std::printf("moves %.4f\n", PointerMoveCpuMs(dialog));
+            auto* dialog = qobject_cast<app::CTRQ_GMouseDlg*>(w);
+            if (dialog == nullptr) continue;
+            if (line.starts_with("page")) {
+                const int page = std::atoi(line.c_str() + 4);
+                Click(dialog,
+                      Centre(dialog->Layouts().main.areas[skin::mainitem::kTabMain + page]));
             }
-            if (auto* dialog = qobject_cast<app::CTRQ_GMouseDlg*>(w);
-                dialog != nullptr && line.starts_with("color")) {
-                const skin::SkinRect tab = dialog->Layouts().main.areas[11];
-                const QPointF at(tab.x + tab.width / 2.0, tab.y + tab.height / 2.0);
-                QMouseEvent move(QEvent::MouseMove, at, dialog->mapToGlobal(at), Qt::NoButton,
-                                 Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(dialog, &move);
-                QMouseEvent press(QEvent::MouseButtonPress, at, dialog->mapToGlobal(at),
-                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(dialog, &press);
-                QMouseEvent release(QEvent::MouseButtonRelease, at, dialog->mapToGlobal(at),
-                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(dialog, &release);
+            if (line.starts_with("moves")) {
+                std::printf("cpu-per-move %.4f\n", CpuPerMove(dialog, std::atoi(line.c_str() + 5)));
             }
         }
         std::fputs("ok\n", stdout);
         std::fflush(stdout);
     });
-}
-
-int BareChild(int argc, char** argv, bool resident) {
-    QApplication application(argc, argv);
-    FirstPaint first(QString::fromLatin1(kTitle), !resident);
-    application.installEventFilter(&first);
-    QWidget window;
-    window.setWindowTitle(QString::fromLatin1(kTitle));
-    window.resize(800, 620);
-    QSystemTrayIcon tray(app::AppIcon());
-    tray.show();
-    window.show();
-    if (resident) ListenToStdin(&window);
-    return QApplication::exec();
 }
 
 int RealChild(int argc, char** argv, const std::string& home, bool resident) {
@@ -226,7 +192,7 @@ int RealChild(int argc, char** argv, const std::string& home, bool resident) {
 
 struct ProcessStats {
     long rssKiB = 0;
-    double cpuMs = 0;   // user + system, all threads
+    double cpuMs = 0;   // on a processor, the threads alive now, since they started
     long switches = 0;  // voluntary + involuntary, over all threads
     int threads = 0;
 };
@@ -246,12 +212,12 @@ ProcessStats Stats(qint64 pid) {
     stats.rssKiB = StatusValue(proc / "status", "VmRSS");
     std::error_code ec;
     for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
-        // The first field of schedstat: nanoseconds on a processor.
-        std::ifstream sched(task.path() / "schedstat");
-        double ns = 0;
-        if (sched >> ns) stats.cpuMs += ns / 1e6;
         stats.switches += StatusValue(task.path() / "status", "voluntary_ctxt_switches") +
                           StatusValue(task.path() / "status", "nonvoluntary_ctxt_switches");
+        // schedstat: the thread's time on a processor in nanoseconds, first.
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (schedstat >> ns) stats.cpuMs += ns / 1e6;
         ++stats.threads;
     }
     return stats;
@@ -283,22 +249,16 @@ class Child {
         }
         return {};
     }
-    // Sends `line` and returns the answer line starting with it.
-    QByteArray Ask(const char* line) {
+    // Returns the answer's line that starts with `answer`, if asked.
+    QByteArray Say(const char* line, const char* answer = nullptr) {
         process_.write(line);
         process_.write("\n");
         process_.waitForBytesWritten(1000);
-        const QByteArray answer = WaitForLine(line, 60000);
-        WaitForLine("ok", 5000);
-        return answer;
-    }
-    void Say(const char* line) {
-        process_.write(line);
-        process_.write("\n");
-        process_.waitForBytesWritten(1000);
-        WaitForLine("ok", 5000);
+        const QByteArray said = answer != nullptr ? WaitForLine(answer, 60000) : QByteArray();
+        WaitForLine("ok", 60000);
         // What the command set off (unmapping, a page's first paint) is over before measuring.
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        return said;
     }
     qint64 Pid() const { return process_.processId(); }
     bool Finished(int ms) { return process_.waitForFinished(ms); }
@@ -324,13 +284,13 @@ StartTime TimeStart(const QString& self, const QStringList& args, const QString&
     return t;
 }
 
-struct Idle {
-    double wakeups = 0;  // per second, all threads
-    double cpuMsPerS = 0;
+struct IdleCost {
+    double wakeups = 0;  // per second, over all threads
+    double cpuMs = 0;    // processor time per second
 };
 
-// What the process costs while nothing happens to it.
-Idle IdleCost(qint64 pid) {
+// What the process costs per second while nobody touches it.
+IdleCost Idle(qint64 pid) {
     const ProcessStats before = Stats(pid);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
     const ProcessStats after = Stats(pid);
@@ -338,16 +298,11 @@ Idle IdleCost(qint64 pid) {
             (after.cpuMs - before.cpuMs) / kIdleSeconds};
 }
 
-double LoadAverage() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 void PrintValue(const std::string& name, double value, const char* unit) {
     std::printf("%-44s %12.2f %12s %12s  %s\n", name.c_str(), value, "", "", unit);
 }
 
-int Parent(const std::string& self, fs::path home, bool startOnly, bool paintOnly) {
+int Parent(const std::string& self, fs::path home, bool startOnly) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return 1;
     // A scratch copy: the program writes its settings as it starts.
@@ -357,90 +312,119 @@ int Parent(const std::string& self, fs::path home, bool startOnly, bool paintOnl
     fs::create_directories(runtime.toStdString());
     fs::permissions(runtime.toStdString(), fs::perms::owner_all);
     const QString exe = QString::fromStdString(self);
-    const QStringList bare{"--child", "bare"};
+    const QString bareExe = QStringLiteral(TRQ_BARE_WINDOW_PATH);
     const QStringList real{"--child", "real", QString::fromStdString(work.string())};
 
-    std::printf("load average (1 min) at the start: %.2f\n", LoadAverage());
-    const auto row = [](const char* name, qint64 pid) {
-        const Idle idle = IdleCost(pid);
-        const ProcessStats s = Stats(pid);
-        std::printf("%-44s %12.1f %12.2f %12.2f %12d\n", name,
-                    static_cast<double>(s.rssKiB) / 1024.0, idle.wakeups, idle.cpuMsPerS,
-                    s.threads);
-        std::fflush(stdout);
-    };
-    const auto header = [] {
-        std::printf("%-44s %12s %12s %12s %12s\n", "program and state", "RSS MiB", "wake-ups/s",
-                    "CPU ms/s", "threads");
-        std::printf("%s\n", std::string(107, '-').c_str());
-    };
-    const auto painting = [&](Child& child) {
-        const QByteArray moves = child.Ask("moves");
-        std::printf("%-44s %12.3f  ms\n", "processor time per pointer move, 3 pages",
-                    moves.mid(6).toDouble());
-        child.Say("color");
-        row("trq-gmouse, Color page shown", child.Pid());
-    };
-    if (paintOnly) {
-        Child child(exe, {"--child", "real-resident", QString::fromStdString(work.string())},
-                    runtime);
-        if (child.WaitForLine("shown").isEmpty()) return 1;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        std::printf("\nPainting (Color page targets: <= 2 ms/s CPU, <= 45 MiB)\n");
-        header();
-        painting(child);
-        std::printf("load average (1 min) at the end: %.2f\n", LoadAverage());
-        return 0;
-    }
-
-    std::vector<double> bareMs;
-    std::vector<double> realMs;
-    std::vector<double> bareCpu;
-    std::vector<double> realCpu;
+    // The three take turns, so that all see the same load.
+    std::vector<double> bareMs, labelMs, realMs;
+    std::vector<double> bareCpu, labelCpu, realCpu;
     for (int i = 0; i < kStartRuns; ++i) {
-        const StartTime b = TimeStart(exe, bare, runtime);
+        const StartTime b = TimeStart(bareExe, {}, runtime);
+        const StartTime l = TimeStart(bareExe, {"--label"}, runtime);
         const StartTime r = TimeStart(exe, real, runtime);
         bareMs.push_back(b.wallMs);
         bareCpu.push_back(b.cpuMs);
+        labelMs.push_back(l.wallMs);
+        labelCpu.push_back(l.cpuMs);
         realMs.push_back(r.wallMs);
         realCpu.push_back(r.cpuMs);
     }
     // The table's columns say us; these rows are milliseconds.
     const bench::Timing bareT = bench::Summarise(bareMs);
+    const bench::Timing labelT = bench::Summarise(labelMs);
     const bench::Timing realT = bench::Summarise(realMs);
     bench::PrintHeader("Window program start-up, process start to the window's first paint");
     bench::PrintRow("bare Qt window with a tray icon", bareT, "ms");
+    bench::PrintRow("the same with one text label", labelT, "ms");
     bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
-    PrintValue("ratio of the medians (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
+    PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs, "x");
+    PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
     bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
+    bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
     bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
+    bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
+                        bench::Figure(realT.medianUs, "ms", 1) + " (" +
+                            bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) + ", " +
+                            bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) + ")",
+                        "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
+                            bench::Figure(bareT.medianUs, "ms", 1),
+                        "<= 1.2x label, <= 1.5x bare");
     if (startOnly) return 0;
 
     std::printf(
-        "\nResident, idle for %d s each (targets: <= 45 MiB, <= 0.1 wake-ups/s;\n"
-        "the LED preview runs only while the Color page is shown)\n",
+        "\nResident, idle for %d s each (targets: <= 45 MiB on every page, <= 2 ms CPU/s,\n"
+        "<= 0.1 wake-ups/s; the LED preview runs only while the Color page is shown)\n",
         kIdleSeconds);
-    header();
+    std::printf("%-44s %12s %12s %12s %12s\n", "program and state", "RSS MiB", "wake-ups/s",
+                "CPU ms/s", "threads");
+    std::printf("%s\n", std::string(107, '-').c_str());
+    double worstRss = 0;  // trq-gmouse, over its pages
+    double colorCpu = 0;  // trq-gmouse's Color page
+    double colorWakeups = 0;
+    const auto row = [&](const char* name, qint64 pid, bool ours) {
+        const IdleCost cost = Idle(pid);
+        const ProcessStats s = Stats(pid);
+        const double rss = static_cast<double>(s.rssKiB) / 1024.0;
+        if (ours) worstRss = std::max(worstRss, rss);
+        std::printf("%-44s %12.1f %12.2f %12.2f %12d\n", name, rss, cost.wakeups, cost.cpuMs,
+                    s.threads);
+        std::fflush(stdout);
+        return cost;
+    };
+    double labelPerMove = 0;
     {
-        Child child(exe, {"--child", "bare-resident"}, runtime);
+        Child child(bareExe, {"--label", "--resident"}, runtime);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        row("bare Qt window, shown", child.Pid());
+        row("bare Qt window with a label, shown", child.Pid(), false);
+        labelPerMove = child.Say(("moves " + std::to_string(kMoves)).c_str(), "cpu-per-move")
+                           .mid(13)
+                           .toDouble();
         child.Say("hide");
-        row("bare Qt window, hidden", child.Pid());
+        row("bare Qt window with a label, hidden", child.Pid(), false);
     }
+    std::vector<double> realPerMove;
     {
         Child child(exe, {"--child", "real-resident", QString::fromStdString(work.string())},
                     runtime);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        row("trq-gmouse, shown (Main page)", child.Pid());
+        const char* pages[] = {"trq-gmouse, Main page", "trq-gmouse, Advanced page",
+                               "trq-gmouse, Color page (LED preview)"};
+        for (int page = 0; page < 3; ++page) {
+            child.Say(("page " + std::to_string(page)).c_str());
+            const IdleCost cost = row(pages[page], child.Pid(), true);
+            if (page == 2) {
+                colorCpu = cost.cpuMs;
+                colorWakeups = cost.wakeups;
+            }
+            realPerMove.push_back(
+                child.Say(("moves " + std::to_string(kMoves)).c_str(), "cpu-per-move")
+                    .mid(13)
+                    .toDouble());
+        }
+        child.Say("page 0");
         child.Say("hide");
-        row("trq-gmouse, hidden", child.Pid());
-        child.Say("show");
-        painting(child);
+        row("trq-gmouse, hidden", child.Pid(), true);
     }
-    std::printf("load average (1 min) at the end: %.2f\n", LoadAverage());
+
+    std::printf("\nProcessor time per pointer move over a control (%d moves%s)\n", kMoves,
+                ", on each of the three pages for trq-gmouse");
+    const double realMove = (realPerMove[0] + realPerMove[1] + realPerMove[2]) /
+                            static_cast<double>(realPerMove.size());
+    PrintValue("bare Qt window, on and off its label", labelPerMove, "ms");
+    PrintValue("trq-gmouse, between Save and Apply (mean)", realMove, "ms");
+    PrintValue("ratio (target <= 1.5)", labelPerMove > 0 ? realMove / labelPerMove : 0, "x");
+    bench::PrintSummary(
+        "CPU per pointer move over a control (" + std::to_string(kMoves) + " x 3 pages)",
+        bench::Figure(realMove, "ms", 3) + " (" +
+            bench::Figure(labelPerMove > 0 ? realMove / labelPerMove : 0, "x label", 2) + ")",
+        "label window " + bench::Figure(labelPerMove, "ms", 3), "<= 1.5x label");
+    bench::PrintSummary("Color page: LED preview; RSS, worst page",
+                        bench::Figure(colorCpu, "ms CPU/s", 1) + ", " +
+                            bench::Figure(colorWakeups, "wake-ups/s", 1) + ", " +
+                            bench::Figure(worstRss, "MiB", 1),
+                        "-", "<= 2 ms CPU/s, <= 45 MiB");
     return 0;
 }
 
@@ -450,8 +434,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--child") {
         const std::string home = args.size() >= 3 ? args[2] : "";
-        if (args[1] == "bare") return BareChild(argc, argv, false);
-        if (args[1] == "bare-resident") return BareChild(argc, argv, true);
         if (args[1] == "real") return RealChild(argc, argv, home, false);
         if (args[1] == "real-resident") return RealChild(argc, argv, home, true);
         return 2;
@@ -472,12 +454,9 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest;
     bool startOnly = false;
-    bool paintOnly = false;
     for (const std::string& arg : args) {
         if (arg == "--start-up-only") {
             startOnly = true;
-        } else if (arg == "--paint-only") {
-            paintOnly = true;
         } else {
             rest.push_back(arg);
         }
@@ -489,5 +468,5 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);  // QProcess needs an event dispatcher
-    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly, paintOnly);
+    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly);
 }

@@ -52,4 +52,20 @@ inline void PrintRow(const std::string& name, const Timing& t, const char* unit 
                 unit);
 }
 
+// One row of the closing table scripts/bench prints after every benchmark: what was
+// measured, the program's figure, the baseline measured in the same run ("-" when there is
+// none) and the target. Tab-separated, behind "summary", so the script can pick it out.
+inline void PrintSummary(const std::string& what, const std::string& now,
+                         const std::string& baseline, const std::string& target) {
+    std::printf("summary\t%s\t%s\t%s\t%s\n", what.c_str(), now.c_str(), baseline.c_str(),
+                target.c_str());
+}
+
+// `value` with `decimals` decimals and its unit: "0.25 ms".
+inline std::string Figure(double value, const char* unit, int decimals = 2) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f %s", decimals, value, unit);
+    return text;
+}
+
 }  // namespace trq::bench

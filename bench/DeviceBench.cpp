@@ -5,13 +5,19 @@
 //   (c) macro pacing: each interval between reports against its nominal delay
 //   (d) lateness of a long macro's last step against the sum of its delays, beside a plain
 //       absolute-deadline loop
-// Usage: bench_device [SHIPPED_FOLDER [PARTS]]   PARTS: the letters of the parts to run (abcd)
+//   (e) the real program (trq-gmouse-ctl run, virtual mouse, pressed through its control
+//       pipe): input report -> first feature report from its trace, beside the hand-off floor
+// Usage: bench_device [SHIPPED_FOLDER [PARTS]]   PARTS: the letters of the parts to run (abcde)
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -27,6 +33,9 @@
 
 #ifndef TRQ_SHIPPED_DIR
 #define TRQ_SHIPPED_DIR "."
+#endif
+#ifndef TRQ_CTL_PATH
+#define TRQ_CTL_PATH "trq-gmouse-ctl"
 #endif
 
 namespace {
@@ -167,40 +176,54 @@ class Baton {
 };
 
 // The floor under any reader-then-engine design on this machine: the bench thread wakes a
-// "reader" thread, which wakes an "engine" thread, which takes the time; nothing else.
-std::vector<double> HandOffFloor(int presses) {
-    Baton toReader, toEngine, done;
-    std::chrono::steady_clock::time_point woke;
-    std::thread reader([&] {
-        while (toReader.Take())
-            toEngine.Pass();
-    });
-    std::thread engine([&] {
-        while (toEngine.Take()) {
-            woke = std::chrono::steady_clock::now();
-            done.Pass();
-        }
-    });
-    std::vector<double> samples;
-    for (int i = 0; i < presses; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        toReader.Pass();
-        done.Take();
-        samples.push_back(std::chrono::duration<double, std::micro>(woke - start).count());
-        std::this_thread::sleep_for(PauseAfterPress(i));
+// "reader" thread, which wakes an "engine" thread, which takes the time; nothing else. One
+// sample per Sample(), so that it can take turns with the presses it is the floor of and
+// see the same load.
+class HandOffFloor {
+  public:
+    HandOffFloor()
+        : reader_([this] {
+              while (toReader_.Take())
+                  toEngine_.Pass();
+          }),
+          engine_([this] {
+              while (toEngine_.Take()) {
+                  woke_ = std::chrono::steady_clock::now();
+                  done_.Pass();
+              }
+          }) {}
+    ~HandOffFloor() {
+        toReader_.Close();
+        toEngine_.Close();
+        reader_.join();
+        engine_.join();
     }
-    toReader.Close();
-    toEngine.Close();
-    reader.join();
-    engine.join();
-    return samples;
-}
+    HandOffFloor(const HandOffFloor&) = delete;
+    HandOffFloor& operator=(const HandOffFloor&) = delete;
+
+    void Sample() {
+        const auto start = std::chrono::steady_clock::now();
+        toReader_.Pass();
+        done_.Take();
+        samples_.push_back(std::chrono::duration<double, std::micro>(woke_ - start).count());
+    }
+    bench::Timing Summary() const { return bench::Summarise(samples_); }
+
+  private:
+    Baton toReader_, toEngine_, done_;
+    std::chrono::steady_clock::time_point woke_;  // handed over through done_'s mutex
+    std::vector<double> samples_;
+    std::thread reader_;
+    std::thread engine_;
+};
 
 // Input-to-first-feature latency of each press, from the mouse's own log.
+// With `floor`, one floor sample after each press.
 std::vector<double> PressLatencies(VirtualMouse& mouse, const std::function<void()>& waitIdle,
-                                   int presses) {
+                                   int presses, HandOffFloor* floor = nullptr) {
     std::vector<double> samples;
     for (int i = 0; i < presses; ++i) {
+        if (floor != nullptr) floor->Sample();
         mouse.ClearRecords();
         mouse.Press(kConsumerButton);
         mouse.WaitForRecords(2, 1s);
@@ -283,22 +306,119 @@ std::optional<double> LastStepLateness(const std::vector<VirtualMouse::Record>& 
     return std::chrono::duration<double, std::milli>(span - (kMacroSteps - 1) * kEvenDelay).count();
 }
 
+// Lines of `file` from `offset` on, whole lines only; `offset` moves past them.
+std::vector<std::string> NewLines(const fs::path& file, std::streamoff& offset) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(offset);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (in.eof()) break;  // no newline yet: written only in part
+        offset += static_cast<std::streamoff>(line.size() + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Reads new trace lines until one is a feature report, or `patience` passed; the bench's own
+// wait only paces the presses, the latencies come from the trace's times.
+bool WaitForFeature(const fs::path& trace, std::streamoff& offset,
+                    std::chrono::milliseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const std::string& line : NewLines(trace, offset)) {
+            if (line.find(" feature ") != std::string::npos) return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// trq-gmouse-ctl run on the virtual mouse, in a child process with a scratch runtime folder;
+// each press goes through the control pipe. Latencies in microseconds, from the trace: each
+// press's input report to the first feature report after it.
+std::vector<double> RealProgramLatencies(const fs::path& home, int presses, HandOffFloor& floor) {
+    const fs::path work = fs::temp_directory_path() / "trq-bench-ctl";
+    fs::remove_all(work);
+    fs::create_directories(work / "runtime");
+    fs::permissions(work / "runtime", fs::perms::owner_all);
+    const fs::path trace = work / "trace.log";
+    const fs::path control = work / "control";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
+        ::execl(TRQ_CTL_PATH, "trq-gmouse-ctl", "--home", home.c_str(), "--virtual-mouse",
+                "--trace", trace.c_str(), "--control", control.c_str(), "run",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::vector<double> samples;
+    if (child < 0) return samples;
+    std::streamoff offset = 0;
+    // The start-up's apply: its reports come first.
+    const auto started = std::chrono::steady_clock::now();
+    int pipeFd = -1;
+    while (pipeFd < 0 && std::chrono::steady_clock::now() - started < 10s) {
+        struct stat info {};
+        if (::stat(control.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+            pipeFd = ::open(control.c_str(), O_WRONLY | O_CLOEXEC);
+        } else {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    if (pipeFd >= 0) {
+        std::this_thread::sleep_for(500ms);  // the apply is over
+        NewLines(trace, offset);
+        const auto say = [pipeFd](const std::string& line) {
+            return ::write(pipeFd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        };
+        const std::string press = "press " + std::to_string(kConsumerButton) + "\n";
+        const std::string release = "release " + std::to_string(kConsumerButton) + "\n";
+        for (int i = 0; i < presses; ++i) {
+            floor.Sample();
+            if (!say(press) || !WaitForFeature(trace, offset, 1s) || !say(release)) break;
+            std::this_thread::sleep_for(PauseAfterPress(i));
+        }
+        ::close(pipeFd);
+    }
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+
+    char code[8];
+    std::snprintf(code, sizeof code, "%02x", device::kInputCodeBase + kConsumerButton);
+    const std::string pressLine = std::string(" input 06 ") + code + " 01";
+    std::ifstream in(trace);
+    double pressedAt = -1;  // of a press not answered yet
+    for (std::string line; std::getline(in, line);) {
+        const double at = std::atof(line.c_str());
+        if (line.find(pressLine) != std::string::npos) {
+            pressedAt = at;
+        } else if (pressedAt >= 0 && line.find(" feature ") != std::string::npos) {
+            samples.push_back((at - pressedAt) * 1000.0);
+            pressedAt = -1;
+        }
+    }
+    fs::remove_all(work);
+    return samples;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path home = MakeHome(argc > 1 ? argv[1] : TRQ_SHIPPED_DIR);
-    const std::string parts = argc > 2 ? argv[2] : "abcd";
+    const std::string parts = argc > 2 ? argv[2] : "abcde";
     const auto runs = [&](char part) { return parts.find(part) != std::string::npos; };
-    constexpr int kPresses = 500;
+    constexpr int kPresses = 1560;
 
     if (runs('a')) {
         // (a) latency
         bench::Timing ours;
+        HandOffFloor floor;  // takes turns with the program's presses
         {
             Program program(home);
             ours = bench::Summarise(PressLatencies(
-                program.mouse, [&] { program.driver->WaitUntilIdle(1s); }, kPresses));
+                program.mouse, [&] { program.driver->WaitUntilIdle(1s); }, kPresses, &floor));
         }
         bench::Timing polling;
         {
@@ -316,10 +436,12 @@ int main(int argc, char** argv) {
         }
         bench::PrintHeader(
             "(a) input report -> first feature report of its action (target p99 < 250 us)");
-        const bench::Timing floor = bench::Summarise(HandOffFloor(kPresses));
         bench::PrintRow("blocking reader, engine waits on a condition", ours);
         bench::PrintRow("polling engine (2 ms), the old design", polling);
-        bench::PrintRow("floor: two bare thread hand-offs", floor);
+        bench::PrintRow("floor: two bare thread hand-offs", floor.Summary());
+        bench::PrintSummary("press -> report p99, in-process", bench::Figure(ours.p99Us, "us", 0),
+                            "hand-off floor " + bench::Figure(floor.Summary().p99Us, "us", 0),
+                            "< 250 us");
     }
 
     if (runs('b')) {
@@ -446,6 +568,27 @@ int main(int argc, char** argv) {
         bench::PrintRow("program (schedule anchored at the start)", bench::Summarise(latenessOurs),
                         "ms");
         bench::PrintRow("plain absolute-deadline loop", bench::Summarise(latenessLoop), "ms");
+        const bench::Timing ours = bench::Summarise(latenessOurs);
+        const bench::Timing loop = bench::Summarise(latenessLoop);
+        bench::PrintSummary("last step of a 200-step macro (15 ms), lateness, worst of 3",
+                            bench::Figure(ours.maxUs, "ms"),
+                            "deadline loop " + bench::Figure(loop.maxUs, "ms"), "<= 2 ms");
+    }
+
+    if (runs('e')) {
+        HandOffFloor handOff;  // takes turns with the program's presses
+        const bench::Timing real = bench::Summarise(RealProgramLatencies(home, kPresses, handOff));
+        const bench::Timing floor = handOff.Summary();
+        bench::PrintHeader(
+            "(e) the real program (trq-gmouse-ctl run, control pipe, trace): input report -> "
+            "first feature report");
+        bench::PrintRow("trq-gmouse-ctl run", real);
+        bench::PrintRow("floor: two bare thread hand-offs", floor);
+        const double ratio = floor.p99Us > 0 ? real.p99Us / floor.p99Us : 0;
+        bench::PrintSummary(
+            "press -> report p99, trq-gmouse-ctl run",
+            bench::Figure(real.p99Us, "us", 0) + " (" + bench::Figure(ratio, "x floor", 2) + ")",
+            "hand-off floor " + bench::Figure(floor.p99Us, "us", 0), "<= 1.2x floor");
     }
     fs::remove_all(home);
     return 0;

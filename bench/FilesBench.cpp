@@ -69,14 +69,20 @@ int main(int argc, char** argv) {
     const auto timeLoad = [&](const std::string& name, const std::string& bytes) {
         const fs::path file = work / "large.ini";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        bench::PrintRow(name, bench::TimeIt(5, [&] {
-                            settings::LoadProfile(file, 3, false, base::Language::English, s);
-                        }));
+        const bench::Timing t = bench::TimeIt(
+            5, [&] { settings::LoadProfile(file, 3, false, base::Language::English, s); });
+        bench::PrintRow(name, t);
+        return t;
     };
     constexpr std::size_t kMaxBytes = base::kMaxFileBytes;
     bench::PrintHeader("Largest files read (LoadProfile)");
-    timeLoad("1 MiB of empty lines", std::string(kMaxBytes / 4, '\n'));
-    timeLoad("4 MiB of empty lines", std::string(kMaxBytes, '\n'));
+    const bench::Timing quarter =
+        timeLoad("1 MiB of empty lines", std::string(kMaxBytes / 4, '\n'));
+    const bench::Timing whole = timeLoad("4 MiB of empty lines", std::string(kMaxBytes, '\n'));
+    bench::PrintSummary(
+        "reading 4 MiB of empty lines (median)", bench::Figure(whole.medianUs / 1000.0, "ms"),
+        "1 MiB " + bench::Figure(quarter.medianUs / 1000.0, "ms") + " (linear: a quarter)",
+        "<= 20 ms");
     std::string keys = "[Config3]\n";
     for (int i = 0; keys.size() + 16 < kMaxBytes; ++i)
         keys += "k" + std::to_string(i) + "=1\n";

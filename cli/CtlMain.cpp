@@ -89,7 +89,16 @@ class Session {
                                   options_.command == cli::Command::ImportMacros;
         if (changesFiles && !TakeInstanceLock()) return kFailed;
         if (!OpenSession(drivesMouse)) return kUsage;
+        const int code = RunCommand();
+        // The trace is written by a thread of its own: closing the session writes the rest,
+        // so a trace that could not be written is known before the exit code is.
+        session_.reset();
+        driver_ = nullptr;
+        return code == kOk && traceFailed_ ? kFailed : code;
+    }
 
+  private:
+    int RunCommand() {
         switch (options_.command) {
             case cli::Command::Help:
                 break;
@@ -111,7 +120,6 @@ class Session {
         return kUsage;
     }
 
-  private:
     bool OpenSession(bool withControl) {
         session::SessionOptions options = options_.session;
         if (!withControl) options.transport.control.reset();

@@ -18,7 +18,8 @@ MouseDriver::MouseDriver(DriverServices services)
       reader_(
           static_cast<ReadHandleSource&>(*this), flags_, [this] { return macroMode2_.load(); },
           [this] { MouseGone(); }),
-      engine_(flags_, static_cast<EngineHost&>(*this), *services_.clock) {}
+      engine_(flags_, static_cast<EngineHost&>(*this), *services_.clock),
+      saver_([this](const std::vector<SwitchSave>& saves) { SaveSwitches(saves); }) {}
 
 MouseDriver::~MouseDriver() {
     StopWorkers();
@@ -142,6 +143,7 @@ settings::DeviceSettings MouseDriver::KeptProfile(std::int32_t profile,
 }
 
 void MouseDriver::StartWorkers() {
+    saver_.Start();
     reader_.Start();
     engine_.Start();
     services_.transport->WatchHotplug(
@@ -152,6 +154,7 @@ void MouseDriver::StopWorkers() {
     services_.transport->WatchHotplug({});
     reader_.Stop();
     engine_.Stop();
+    saver_.Stop();  // after the engine: its last switch is saved
 }
 
 void MouseDriver::ExitDriver() {
@@ -181,6 +184,10 @@ void MouseDriver::MouseGone() {
 
 bool MouseDriver::WaitUntilIdle(std::chrono::milliseconds timeout) {
     return flags_.WaitUntilIdle(timeout);
+}
+
+bool MouseDriver::WaitUntilSaved(std::chrono::milliseconds timeout) {
+    return saver_.WaitUntilSaved(timeout);
 }
 
 DriverStatus MouseDriver::Status() const {
@@ -435,6 +442,7 @@ std::optional<macros::MacroRecord> MouseDriver::ConstMacro(int index) {
 void MouseDriver::MirrorDpiLevel(std::uint8_t level) {
     // A level the mouse cannot have is a garbled report: nothing to follow, nothing to save.
     if (level >= settings::kDpiLevelCount) return;
+    SwitchSave save;
     {
         std::lock_guard lock(mutex_);
         appliedSettings_.dpiLevel = level;
@@ -442,20 +450,14 @@ void MouseDriver::MirrorDpiLevel(std::uint8_t level) {
             settings_.dpiLevel = level;
             ++settingsVersion_;
         }
+        save = {appliedProfile_, level, std::nullopt};
     }
+    saver_.Request(save);
     Tell(ChangeKind::Settings, ChangeOrigin::Mouse);
-    base::FileResult saved;
-    {
-        // The value saved is the live one once the file is ours, so a later switch or an
-        // apply that saved meanwhile is never rolled back by this older value.
-        std::lock_guard files(FileLock());
-        const auto [applied, profile] = AppliedCopy();
-        saved = settings::SaveDpiLevel(services_.paths.ConfigPath(), profile, applied.dpiLevel);
-    }
-    KeepWriteResult(saved);
 }
 
 void MouseDriver::CycleUsbSpeed() {
+    SwitchSave save;
     {
         std::lock_guard lock(mutex_);
         appliedSettings_.usbSpeed = settings::NextUsbSpeed(appliedSettings_.usbSpeed);
@@ -463,15 +465,36 @@ void MouseDriver::CycleUsbSpeed() {
             settings_.usbSpeed = appliedSettings_.usbSpeed;
             ++settingsVersion_;
         }
+        save = {appliedProfile_, std::nullopt, appliedSettings_.usbSpeed};
     }
+    saver_.Request(save);
     Tell(ChangeKind::Settings, ChangeOrigin::Mouse);
-    base::FileResult saved;
+}
+
+void MouseDriver::SaveSwitches(const std::vector<SwitchSave>& saves) {
+    std::vector<base::FileResult> results;
     {
         std::lock_guard files(FileLock());
-        const auto [applied, profile] = AppliedCopy();
-        saved = settings::SaveUsbSpeed(services_.paths.ConfigPath(), profile, applied.usbSpeed);
+        const auto [applied, appliedProfile] = AppliedCopy();
+        const std::filesystem::path config = services_.paths.ConfigPath();
+        for (SwitchSave save : saves) {
+            // The live value once the file is ours, so a later switch or an apply that saved
+            // meanwhile is never rolled back by an older one. A profile no longer applied
+            // keeps the last value the mouse switched to in it.
+            if (save.profile == appliedProfile) {
+                if (save.dpiLevel) save.dpiLevel = applied.dpiLevel;
+                if (save.usbSpeed) save.usbSpeed = applied.usbSpeed;
+            }
+            if (save.dpiLevel) {
+                results.push_back(settings::SaveDpiLevel(config, save.profile, *save.dpiLevel));
+            }
+            if (save.usbSpeed) {
+                results.push_back(settings::SaveUsbSpeed(config, save.profile, *save.usbSpeed));
+            }
+        }
     }
-    KeepWriteResult(saved);
+    for (const base::FileResult& result : results)
+        KeepWriteResult(result);
 }
 
 void MouseDriver::KeepWriteResult(const base::FileResult& result) {

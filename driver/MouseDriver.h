@@ -31,6 +31,7 @@
 #include "driver/ApplySettings.h"
 #include "driver/DriverChange.h"
 #include "driver/DriverSnapshot.h"
+#include "driver/SwitchSaver.h"
 #include "macros/MacroTables.h"
 #include "settings/DesktopSettings.h"
 #include "settings/DeviceSettings.h"
@@ -91,10 +92,11 @@ struct ResetResult {
 // The resident core of the program, shared by the window and trq-gmouse-ctl.
 //
 // Thread-safe: the window (or tool) thread edits, saves and applies while the engine thread
-// reads the settings and macros and mirrors the mouse's DPI and rate switches, the reader
-// thread hears the mouse, and the transport's thread reports hot-plug. All state sits behind
-// one mutex, held only for short copies and edits, never while sending, sleeping, touching a
-// file or telling a listener. Every read-modify-write of the program folder's files holds
+// reads the settings and macros and mirrors the mouse's DPI and rate switches (a saver
+// thread writes them, so a press never waits for a file), the reader thread hears the mouse,
+// and the transport's thread reports hot-plug. All state sits behind one mutex, held only
+// for short copies and edits, never while sending, sleeping, touching a file or telling a
+// listener. Every read-modify-write of the program folder's files holds
 // services.fileLock, which belongs to the driver alone: each operation below that touches
 // the folder's files takes it itself, and nothing is told (no message, no notice) while it
 // is held, so a message box never keeps another writer waiting. Each save writes the live
@@ -146,13 +148,15 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // apply ran. Tells Applied. The file write holds the file lock (not the sends).
     driver::ApplyResult Apply();
 
-    // Starts the input reader and the action engine (they wait for the mouse) and listens
-    // to the transport's hot-plug events. A removal of the mouse, or a read of the mouse
-    // that says it is gone (for systems that send no hot-plug events), tells MouseRemoved
-    // once; the remembered mouse coming back is searched again and tells MouseArrived.
+    // Starts the switch saver, the input reader and the action engine (they wait for the
+    // mouse) and listens to the transport's hot-plug events. A removal of the mouse, or a
+    // read of the mouse that says it is gone (for systems that send no hot-plug events),
+    // tells MouseRemoved once; the remembered mouse coming back is searched again and tells
+    // MouseArrived.
     void StartWorkers();
     // Stops listening to hot-plug and ends both workers; a macro playing now ends after the
-    // step being waited on and releases every key and button it holds. Not from a listener.
+    // step being waited on and releases every key and button it holds. Then the switches the
+    // mouse made that are not saved yet are written and the saver ends. Not from a listener.
     void StopWorkers();
 
     // The device half of the exit sequence: StopWorkers (so nothing stays held), then
@@ -168,6 +172,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Blocks until the engine has finished the press it was handed, or `timeout` passed;
     // true when idle.
     bool WaitUntilIdle(std::chrono::milliseconds timeout);
+    // Blocks until the mouse's DPI and rate switches followed so far are saved, or `timeout`
+    // passed; true when saved.
+    bool WaitUntilSaved(std::chrono::milliseconds timeout);
 
     // --- State ---
     DriverStatus Status() const;
@@ -282,6 +289,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     };
     Current CurrentCopy() const;  // the settings and their profile number, taken together
     Current AppliedCopy() const;  // what the mouse runs, and its profile number
+    // The saver's work: the switches into config.ini under the file lock, each with the live
+    // value of the moment the lock is held when the profile is still the applied one.
+    void SaveSwitches(const std::vector<SwitchSave>& saves);
     // A save of the mouse's own switch: a failure is kept for TakeWriteFailures and told
     // once (WriteFailed), until a save succeeds again. Without the file lock held.
     void KeepWriteResult(const base::FileResult& result);
@@ -310,6 +320,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     device::PlaybackFlags flags_;
     device::InputReader reader_;
     device::ActionEngine engine_;
+    // The engine's switches are written here, so no press waits for a file lock or a flush.
+    SwitchSaver saver_;
 };
 
 }  // namespace trq::driver

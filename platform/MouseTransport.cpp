@@ -3,57 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "device/VirtualMouseConsole.h"
 #include "platform/ControlPipe.h"
 #include "platform/DesktopSettingsFactory.h"
 #include "platform/HidTransportFactory.h"
+#include "platform/TraceWriter.h"
 
 namespace trq::platform {
 namespace {
 
 // A long rehearsal keeps only a short history in memory; the trace file has it all.
 constexpr std::size_t kVirtualHistory = 64;
-
-// Appends trace lines, each flushed at once so a reader of the file sees it. The first
-// failed write is told and ends the trace.
-class TraceFile {
-  public:
-    TraceFile(std::FILE* file, std::filesystem::path path,
-              std::function<void(const std::string&)> failed)
-        : file_(file), path_(std::move(path)), failed_(std::move(failed)) {}
-    ~TraceFile() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-
-    void Write(const device::VirtualMouse::Record& record) {
-        const std::string line = device::FormatTraceLine(record) + '\n';
-        std::string problem;
-        {
-            std::lock_guard lock(mutex_);
-            if (file_ == nullptr) return;
-            errno = 0;
-            if (std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
-                std::fflush(file_) == 0) {
-                return;
-            }
-            const int error = errno != 0 ? errno : EIO;
-            std::fclose(file_);
-            file_ = nullptr;
-            problem = "cannot write the trace file " + path_.string() + ": " + std::strerror(error);
-        }
-        if (failed_) failed_(problem);
-    }
-
-  private:
-    std::mutex mutex_;
-    std::FILE* file_;  // guarded by mutex_; nullptr once a write failed
-    const std::filesystem::path path_;
-    const std::function<void(const std::string&)> failed_;
-};
 
 class SystemMouseTransport final : public MouseTransport {
   public:
@@ -86,9 +47,10 @@ class VirtualMouseTransport final : public MouseTransport {
         if (file == nullptr) {
             return "cannot open the trace file " + path.string() + ": " + std::strerror(errno);
         }
-        trace_ = std::make_unique<TraceFile>(file, path, std::move(failed));
-        mouse_.SetObserver(
-            [trace = trace_.get()](const device::VirtualMouse::Record& r) { trace->Write(r); });
+        trace_ = std::make_unique<TraceWriter>(file, path, std::move(failed));
+        mouse_.SetObserver([trace = trace_.get()](const device::VirtualMouse::Record& r) {
+            trace->Add(device::FormatTraceLine(r) + '\n');
+        });
         return {};
     }
 
@@ -111,7 +73,7 @@ class VirtualMouseTransport final : public MouseTransport {
   private:
     device::VirtualMouse mouse_;
     settings::RecordingDesktopSettings desktop_;
-    std::unique_ptr<TraceFile> trace_;
+    std::unique_ptr<TraceWriter> trace_;    // the mouse's observer is cleared before it goes
     std::unique_ptr<ControlPipe> control_;  // last in, first out: stops before the mouse goes
 };
 

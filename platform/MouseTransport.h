@@ -30,7 +30,9 @@ struct TransportOptions {
 // no lock of the transport held. Either may be empty.
 struct TransportEvents {
     std::function<void(const std::string&)> controlProblem;  // a control line was refused
-    std::function<void(const std::string&)> traceFailed;     // a trace write failed (once)
+    // A trace write failed (once), told by the trace's own writer thread; the transport's
+    // destruction writes what waits, so a failure is told by then at the latest.
+    std::function<void(const std::string&)> traceFailed;
 };
 
 class MouseTransport {

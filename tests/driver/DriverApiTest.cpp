@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <thread>
 
 #include "device/MouseProtocol.h"
 #include "device/VirtualMouse.h"
@@ -136,6 +137,7 @@ class DriverApiTest : public ::testing::Test {
         services.desktop = &desktop;
         services.notifier = &notifier;
         services.clock = &clock;
+        services.fileLock = &folderLock;
         services.onChange = [this](const DriverChange& c) { changes.Add(c, driver.get()); };
         driver = std::make_unique<MouseDriver>(std::move(services));
     }
@@ -171,6 +173,7 @@ class DriverApiTest : public ::testing::Test {
         ASSERT_TRUE(changes.WaitFor({ChangeKind::Settings, ChangeOrigin::Mouse}));
         ASSERT_EQ(driver->Settings().dpiLevel, expectedLevel);
         ASSERT_TRUE(driver->WaitUntilIdle(2s));
+        ASSERT_TRUE(driver->WaitUntilSaved(2s));
     }
 
     // Presses a DPI or rate button of the mouse and waits until the driver followed it, its
@@ -181,9 +184,11 @@ class DriverApiTest : public ::testing::Test {
         ASSERT_TRUE(mouse.Press(button));
         ASSERT_TRUE(changes.WaitFor(followed, before + 1));
         ASSERT_TRUE(driver->WaitUntilIdle(2s));
+        ASSERT_TRUE(driver->WaitUntilSaved(2s));
     }
 
     test::TempDir home;
+    base::ProcessWriteLock folderLock;  // a test holds it to stand for another writer
     VirtualMouse mouse;
     HookedDesktop desktop;
     NoNotifier notifier;
@@ -326,6 +331,50 @@ TEST_F(DriverApiTest, AFailedSaveOfTheMouseSwitchIsToldOnce) {
                                  std::filesystem::perm_options::remove);
     PressSwitch(kRateButton);
     EXPECT_EQ(failedNotices(), 1) << "a new failure after a save that worked";
+}
+
+// The mouse's switches are followed while another writer holds the folder's files: no press
+// waits for the file. Once the files are free, the last values are what config.ini holds, and
+// an exit saves what is still waiting.
+TEST_F(DriverApiTest, SwitchesAreFollowedWhileTheFilesAreBusyAndTheLastOnesAreSaved) {
+    StartUp();
+    const DriverChange followed{ChangeKind::Settings, ChangeOrigin::Mouse};
+    const auto pressWhileBusy = [&](std::uint8_t button) {
+        const std::ptrdiff_t before = changes.Count(followed);
+        ASSERT_TRUE(mouse.Press(button));
+        ASSERT_TRUE(changes.WaitFor(followed, before + 1));
+        ASSERT_TRUE(driver->WaitUntilIdle(2s));
+    };
+    const std::uint8_t startSpeed = driver->Settings().usbSpeed;
+    {
+        std::lock_guard busy(folderLock);
+        for (int i = 0; i < 5; ++i)
+            pressWhileBusy(kRateButton);
+        pressWhileBusy(kDpiUpButton);
+        pressWhileBusy(kDpiUpButton);
+        EXPECT_FALSE(driver->WaitUntilSaved(0ms)) << "the saves wait for the files";
+    }
+    std::uint8_t expectedSpeed = startSpeed;
+    for (int i = 0; i < 5; ++i)
+        expectedSpeed = settings::NextUsbSpeed(expectedSpeed);
+    EXPECT_EQ(driver->Settings().usbSpeed, expectedSpeed);
+    EXPECT_EQ(driver->Settings().dpiLevel, 2);
+    ASSERT_TRUE(driver->WaitUntilSaved(2s));
+    EXPECT_EQ(Saved(2).usbSpeed, expectedSpeed);
+    EXPECT_EQ(Saved(2).dpiLevel, 2);
+
+    // A switch still waiting for the files when the program exits is saved by the exit.
+    {
+        std::unique_lock busy(folderLock);
+        pressWhileBusy(kRateButton);
+        std::thread exiting([&] { driver->ExitDriver(); });
+        busy.unlock();
+        exiting.join();
+    }
+    EXPECT_EQ(Saved(2).usbSpeed, settings::NextUsbSpeed(expectedSpeed));
+    const std::vector<Bytes> reports = mouse.FeatureReports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back()[1], static_cast<std::uint8_t>(device::Command::Close));
 }
 
 // Looping while held and the current macro's repeat count never both stay on.

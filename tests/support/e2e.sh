@@ -27,8 +27,8 @@ check() {  # description, then a command that must succeed
     fi
 }
 
-wait_for() {  # up to 10 s for a command to succeed; it must look again each time
-    for _ in $(seq 100); do
+wait_for() {  # up to 30 s (a loaded machine, sanitizers) for a command to succeed; looks again each time
+    for _ in $(seq 300); do
         "$@" && return 0
         sleep 0.1
     done
