@@ -66,7 +66,7 @@ CTRQ_GMouseDlg::CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& ev
               this, [this] { Refresh(); }, Qt::QueuedConnection);
       }),
       tray_(std::make_unique<TrayIcon>()),
-      coreShutdown_(session.Driver()) {
+      coreShutdown_(session.Driver(), [&session] { session.FlushTrace(); }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "driver/MouseDriver.h"
 
@@ -15,7 +16,8 @@ CoreShutdown* current = nullptr;  // under shutdownMutex
 
 }  // namespace
 
-CoreShutdown::CoreShutdown(driver::MouseDriver& driver) : driver_(driver) {
+CoreShutdown::CoreShutdown(driver::MouseDriver& driver, std::function<void()> afterwards)
+    : driver_(driver), afterwards_(std::move(afterwards)) {
     static const bool registered = std::atexit(&CoreShutdown::AtExit) == 0;
     (void)registered;
     std::lock_guard lock(shutdownMutex);
@@ -30,16 +32,20 @@ CoreShutdown::~CoreShutdown() {
 bool CoreShutdown::Run() {
     std::lock_guard lock(shutdownMutex);
     if (done_) return false;
+    Sequence();
+    return true;
+}
+
+void CoreShutdown::Sequence() {
     done_ = true;
     driver_.ExitDriver();
-    return true;
+    if (afterwards_) afterwards_();
 }
 
 void CoreShutdown::AtExit() {
     std::lock_guard lock(shutdownMutex);
     if (current == nullptr || current->done_) return;
-    current->done_ = true;
-    current->driver_.ExitDriver();
+    current->Sequence();
 }
 
 }  // namespace trq::app

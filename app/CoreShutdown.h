@@ -7,6 +7,8 @@
 // destructors run then, but no object of main()'s stack is destroyed, so without this the
 // workers would die with a key still held and the mouse would never hear the goodbye.
 
+#include <functional>
+
 namespace trq::driver {
 class MouseDriver;
 }
@@ -17,7 +19,9 @@ class CoreShutdown {
   public:
     // From now until it is destroyed, exit() runs `driver`.ExitDriver() unless Run() ran
     // first. `driver` must outlive this object. One object at a time.
-    explicit CoreShutdown(driver::MouseDriver& driver);
+    // `afterwards` runs right after the sequence (e.g. the trace written out: no destructor
+    // does it when exit() ends the process).
+    explicit CoreShutdown(driver::MouseDriver& driver, std::function<void()> afterwards = {});
     ~CoreShutdown();
 
     CoreShutdown(const CoreShutdown&) = delete;
@@ -30,7 +34,10 @@ class CoreShutdown {
   private:
     static void AtExit();
 
+    void Sequence();  // under the file's mutex
+
     driver::MouseDriver& driver_;
+    std::function<void()> afterwards_;
     bool done_ = false;  // under the file's mutex
 };
 

@@ -40,6 +40,9 @@ class VirtualMouseTransport final : public MouseTransport {
     device::HidTransport& Transport() override { return mouse_; }
     settings::DesktopSettings& Desktop() override { return desktop_; }
     device::VirtualMouse* Virtual() override { return &mouse_; }
+    void FlushTrace() override {
+        if (trace_) trace_->Drain();
+    }
 
     std::string OpenTrace(const std::filesystem::path& path,
                           std::function<void(const std::string&)> failed) {

@@ -43,6 +43,9 @@ class MouseTransport {
     virtual settings::DesktopSettings& Desktop() = 0;
     // The virtual mouse, or nullptr on the system's devices.
     virtual device::VirtualMouse* Virtual() = 0;
+    // Returns once every trace line of the reports sent so far is in the file (nothing to do
+    // without a trace).
+    virtual void FlushTrace() {}
 };
 
 struct TransportResult {

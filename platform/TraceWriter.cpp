@@ -41,6 +41,7 @@ void TraceWriter::Run() {
         changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
         if (queue_.empty()) return;  // stopping, and everything is written
         const std::deque<std::string> lines = std::exchange(queue_, {});
+        writing_ = true;
         lock.unlock();
         changed_.notify_all();  // room for a waiting Add
         bool ok = Write(lines);
@@ -52,12 +53,18 @@ void TraceWriter::Run() {
             if (idle) ok = Flush();
         }
         lock.lock();
+        writing_ = false;
         if (!ok) {
             broken_ = true;
             queue_.clear();
-            changed_.notify_all();
         }
+        changed_.notify_all();  // a Drain waiting for this batch
     }
+}
+
+void TraceWriter::Drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (queue_.empty() && !writing_) || broken_; });
 }
 
 bool TraceWriter::Write(const std::deque<std::string>& lines) {

@@ -32,6 +32,9 @@ class TraceWriter {
 
     // `line` with its newline. Thread-safe.
     void Add(std::string line);
+    // Returns once every line added before the call is written and flushed (or the file
+    // failed). For a process that ends without destroying the writer (exit() from a library).
+    void Drain();
 
   private:
     void Run();
@@ -50,7 +53,8 @@ class TraceWriter {
     std::deque<std::string> queue_;
     bool broken_ = false;  // the file failed: lines are dropped
     bool stopping_ = false;
-    std::thread thread_;  // last: starts once the rest is ready
+    bool writing_ = false;  // the writer thread holds lines taken off the queue
+    std::thread thread_;    // last: starts once the rest is ready
 };
 
 }  // namespace trq::platform

@@ -54,6 +54,8 @@ class DriverSession {
     // The virtual mouse, or nullptr on the real one.
     device::VirtualMouse* Virtual() { return transport_->Virtual(); }
     settings::DesktopSettings& Desktop() { return transport_->Desktop(); }
+    // Waits until the trace file holds every report sent so far (see MouseTransport).
+    void FlushTrace() { transport_->FlushTrace(); }
 
   private:
     DriverSession() = default;

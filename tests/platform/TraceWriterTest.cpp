@@ -52,6 +52,24 @@ TEST(TraceWriterTest, FlushesOnceNothingMoreWaits) {
     EXPECT_EQ(Contents(path), "first\nsecond\n");
 }
 
+// A process that ends through exit() never destroys the writer: Drain is what puts the last
+// lines (the keys released, the close command) into the file.
+TEST(TraceWriterTest, DrainReturnsWithEveryLineInTheFile) {
+    test::TempDir dir;
+    const std::filesystem::path path = dir / "trace.txt";
+    TraceWriter writer(std::fopen(path.c_str(), "we"), path, {}, 8);
+    std::string expected;
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            std::string line = std::to_string(round) + ' ' + std::to_string(i) + '\n';
+            expected += line;
+            writer.Add(std::move(line));
+        }
+        writer.Drain();
+        ASSERT_EQ(Contents(path), expected) << "round " << round;
+    }
+}
+
 TEST(TraceWriterTest, AFailedWriteIsToldOnceAndLaterLinesDoNotWait) {
     const std::filesystem::path path = "/dev/full";
     std::FILE* file = std::fopen(path.c_str(), "we");
