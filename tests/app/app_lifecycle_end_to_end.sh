@@ -73,6 +73,8 @@ trace="$work/trace-signal.log"
 pid=$!
 pids+=("$pid")
 check "a missing macro file is told" wait_for box_shown "$pid"
+# What the program said if it ended without its message (seen rarely; not yet understood).
+box_shown "$pid" || { echo "DISPLAY=$DISPLAY"; sed 's/^/  its stderr: /' "$work/err"; }
 kill -TERM "$pid"
 check "SIGTERM ends the program with the message open" wait_for ended "$pid"
 wait "$pid"
@@ -86,6 +88,7 @@ trace="$work/trace-first.log"
 pid=$!
 pids+=("$pid")
 check "the first copy waits on its message" wait_for box_shown "$pid"
+box_shown "$pid" || { echo "DISPLAY=$DISPLAY"; sed 's/^/  its stderr: /' "$work/err"; }
 "$app" --home "$work/home" --virtual-mouse 2>"$work/second-err" &
 second=$!
 pids+=("$second")
