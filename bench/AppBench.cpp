@@ -11,7 +11,6 @@
 // includes loading and the numbers are the process's own: the real child runs the program's
 // own start-up (single instance, core, virtual mouse, skin) exactly as trq-gmouse does.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -37,6 +36,7 @@
 #include "app/CTRQ_GMouseApp.h"
 #include "app/CTRQ_GMouseDlg.h"
 #include "bench/BenchTable.h"
+#include "bench/ProcessCpu.h"
 #include "skin/SkinIndexMap.h"
 
 #ifndef TRQ_BARE_WINDOW_PATH
@@ -55,14 +55,6 @@ constexpr char kTitle[] = "ZQ-K770 GAMING MOUSE";
 
 // --- Children ---
 
-// Processor time of this process so far, all threads.
-double CpuMs() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 // Says "shown" on stdout once the first paint of a window with the given title is done.
 class FirstPaint : public QObject {
   public:
@@ -76,7 +68,7 @@ class FirstPaint : public QObject {
                 said_ = true;
                 // Said once the paint is done and on the screen.
                 QTimer::singleShot(0, [exitThen = exit_] {
-                    std::printf("shown\ncpu %.3f\n", CpuMs());
+                    std::printf("shown\ncpu %.3f\n", ProcessCpuMs());
                     std::fflush(stdout);
                     if (exitThen) std::_Exit(0);
                 });
@@ -126,7 +118,7 @@ double CpuPerMove(app::CTRQ_GMouseDlg* dialog, int moves) {
     const QPointF apply = Centre(dialog->Layouts().main.areas[skin::mainitem::kApply]);
     PaintCounter counter;
     dialog->installEventFilter(&counter);
-    const double before = CpuMs();
+    const double before = ProcessCpuMs();
     for (int i = 0; i < moves; ++i) {
         const QPointF at = i % 2 == 0 ? save : apply;
         const int paints = counter.paints;
@@ -140,7 +132,7 @@ double CpuPerMove(app::CTRQ_GMouseDlg* dialog, int moves) {
         }
         QApplication::processEvents();
     }
-    const double perMove = (CpuMs() - before) / moves;
+    const double perMove = (ProcessCpuMs() - before) / moves;
     dialog->removeEventFilter(&counter);
     return perMove;
 }

@@ -7,7 +7,6 @@
 //   "show", "moves N" (N pointer moves on and off the label, answered "cpu-per-move MS");
 //   each answered "ok".
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,16 +23,11 @@
 #include <cstring>
 #include <string>
 
+#include "bench/ProcessCpu.h"
+
 namespace {
 
 constexpr char kTitle[] = "ZQ-K770 GAMING MOUSE";
-
-double CpuMs() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 class FirstPaint : public QObject {
   public:
@@ -44,7 +38,7 @@ class FirstPaint : public QObject {
         if (!said_ && watched == window_ && event->type() == QEvent::Paint) {
             said_ = true;
             QTimer::singleShot(0, [exitThen = exit_] {
-                std::printf("shown\ncpu %.3f\n", CpuMs());
+                std::printf("shown\ncpu %.3f\n", ProcessCpuMs());
                 std::fflush(stdout);
                 if (exitThen) std::_Exit(0);
             });
@@ -111,10 +105,10 @@ int main(int argc, char** argv) {
             const QPointF on =
                 label != nullptr ? QPointF(label->geometry().center()) : QPointF(360, 575);
             const QPointF off = on + QPointF(200, 0);
-            const double before = CpuMs();
+            const double before = ProcessCpuMs();
             for (int i = 0; i < moves; ++i)
                 MovePointer(&window, i % 2 == 0 ? on : off);
-            std::printf("cpu-per-move %.4f\n", (CpuMs() - before) / moves);
+            std::printf("cpu-per-move %.4f\n", (ProcessCpuMs() - before) / moves);
         }
         std::fputs("ok\n", stdout);
         std::fflush(stdout);

@@ -77,9 +77,7 @@ base::FileResult MouseDriver::SelectProfile(std::int32_t profile) {
     {
         std::lock_guard lock(mutex_);
         currentProfile_ = profile;
-        settings_ = loaded;
-        macroMode2_ = loaded.macroMode2;
-        ++settingsVersion_;
+        StoreSettings(loaded);
     }
     Tell(ChangeKind::Profile);
     return result;
@@ -217,9 +215,7 @@ bool MouseDriver::CommitSettings(const SettingsCopy& edited) {
     {
         std::lock_guard lock(mutex_);
         if (edited.version != settingsVersion_) return false;
-        settings_ = edited.settings;
-        macroMode2_ = settings_.macroMode2;
-        ++settingsVersion_;
+        StoreSettings(edited.settings);
     }
     Tell(ChangeKind::Settings);
     return true;
@@ -228,9 +224,7 @@ bool MouseDriver::CommitSettings(const SettingsCopy& edited) {
 void MouseDriver::ReplaceSettings(const settings::DeviceSettings& replacement) {
     {
         std::lock_guard lock(mutex_);
-        settings_ = replacement;
-        macroMode2_ = settings_.macroMode2;
-        ++settingsVersion_;
+        StoreSettings(replacement);
     }
     Tell(ChangeKind::Settings);
 }
@@ -294,10 +288,8 @@ base::FileResult MouseDriver::DropUnappliedEdits() {
         written = settings::SaveDpiLevel(services_.paths.ConfigPath(), settings::kAppliedProfile,
                                          AppliedCopy().settings.dpiLevel);
         std::lock_guard lock(mutex_);
-        settings_ = appliedSettings_;
+        StoreSettings(appliedSettings_);
         currentProfile_ = appliedProfile_;
-        macroMode2_ = settings_.macroMode2;
-        ++settingsVersion_;
     }
     Tell(ChangeKind::Profile);
     return written;
@@ -352,9 +344,7 @@ ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, Impor
         if (!result.read.ok()) return result;
         {
             std::lock_guard lock(mutex_);
-            settings_ = imported;
-            macroMode2_ = settings_.macroMode2;
-            ++settingsVersion_;
+            StoreSettings(imported);
         }
         if (target == ImportTarget::Files) {
             const auto [current, profile] = CurrentCopy();
@@ -531,6 +521,12 @@ std::size_t MouseDriver::InputReportLength() const {
     return link_.ReadSlot().reportLength;
 }
 
+void MouseDriver::StoreSettings(const settings::DeviceSettings& settings) {
+    settings_ = settings;
+    macroMode2_ = settings_.macroMode2;
+    ++settingsVersion_;
+}
+
 void MouseDriver::Tell(ChangeKind what, ChangeOrigin origin) const {
     if (services_.onChange) services_.onChange({what, origin});
 }
@@ -579,9 +575,7 @@ ResetResult MouseDriver::ResetToDefaults() {
         result.macros = macros::ResetUserMacros(services_.paths.DefaultMacroFile(language),
                                                 table.currentMacroFile, table, messages, language);
         std::lock_guard lock(mutex_);
-        settings_ = reset;
-        macroMode2_ = reset.macroMode2;
-        ++settingsVersion_;
+        StoreSettings(reset);
         userMacros_ = std::move(table);
     }
     messages.TellTo(*services_.notifier);

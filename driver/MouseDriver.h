@@ -275,6 +275,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     std::size_t InputReportLength() const override;
 
     void Tell(ChangeKind what, ChangeOrigin origin = ChangeOrigin::User) const;
+    // The live settings := `settings`, with what the reader and the editors derive from them
+    // (macroMode2_, the version). With mutex_ held.
+    void StoreSettings(const settings::DeviceSettings& settings);
     void MouseGone();  // removal or a dead read: tells MouseRemoved once
     base::WriteLock& FileLock() const { return *fileLock_; }
     // What Config<profile> gets after an apply: `applied`, with the DPI level and report

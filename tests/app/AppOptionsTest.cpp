@@ -28,11 +28,9 @@ TEST(AppOptionsTest, RefusesBadCommandLinesWithOneLine) {
         std::vector<std::string> args;
         std::string error;
     };
+    // The shared options' mistakes are the shared parser's (CommandLineTest); one shows
+    // they reach the window unchanged.
     const Case cases[] = {
-        {{"--home"}, "--home needs a value"},
-        {{"--home", ""}, "--home needs a value"},
-        {{"--trace", "/t"}, "--trace and --control need --virtual-mouse"},
-        {{"--control", "/p"}, "--trace and --control need --virtual-mouse"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"run"}, "unexpected argument 'run'"},
     };
