@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/CTRQ_GMouseDlg.h"
 #include "app/DriverEvents.h"
+#include "app/FunctionMenus.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/SingleInstance.h"
 #include "app/SkinPreload.h"
@@ -127,7 +128,10 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     QApplication::setQuitOnLastWindowClosed(false);
     int code = kOk;
     {
-        CTRQ_GMouseDlg dialog(*session, events, notifier);
+        WindowHooks hooks;
+        hooks.functionMenus = std::make_unique<FunctionMenus>(
+            session->Driver(), notifier, QString::fromStdString(paths.SkinFolder().string()));
+        CTRQ_GMouseDlg dialog(*session, events, notifier, std::move(hooks));
         notifier.SetWindow(&dialog);
         // Queued: a quit asked for before exec() has started would be lost; an end during
         // the start-up is seen by the start-up itself, and exec() is then never entered.

@@ -259,6 +259,7 @@ void CTRQ_GMouseDlg::WarmUpTexts() {
 }
 
 void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {
+    hooks_.functionMenus->BeforeWindowPaint();
     if (!pictures_) return;
     skin::PaintPlan plan = CurrentPlan();
     const QRegion& region = event->region();
@@ -381,7 +382,7 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
             SaveProfile();
             break;
         case PressKind::OpenFunctionMenu:
-            hooks_.functionMenus->Open(action.value, globalPos.toPoint());
+            hooks_.functionMenus->Open(*this, layouts_, action.value);
             break;
         case PressKind::DragWindow:
             ArmDrag(globalPos);
@@ -450,6 +451,7 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
 
 void CTRQ_GMouseDlg::GoToPage(skin::Page to) {
     const skin::PageChange change = skin::ChangePage(page_, to);
+    hooks_.functionMenus->Close();
     if (change.destroyMacroControls) hooks_.macroPage->DestroyControls();
     page_ = change.to;
     // Only the shown page's pictures stay decoded.
@@ -520,6 +522,7 @@ void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
 void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
     // The new language's layouts come before its macros: a missing layout file ends the
     // program before anything about the macro file is said.
+    hooks_.functionMenus->Close();  // its texts are the old language's layouts
     bool layoutsLoaded = false;
     const driver::LanguageResult result = session_.Driver().SwitchLanguage(
         language, [&] { return layoutsLoaded = LoadLayouts(language); });
@@ -590,6 +593,7 @@ void CTRQ_GMouseDlg::Minimise() {
 void CTRQ_GMouseDlg::ExitDriver() {
     if (ended_) return;
     ended_ = true;
+    hooks_.functionMenus->Close();
     preview_.Stop();
     tray_->Remove();
     coreShutdown_.Run();
@@ -655,6 +659,7 @@ void CTRQ_GMouseDlg::showEvent(QShowEvent* event) {
 
 void CTRQ_GMouseDlg::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    hooks_.functionMenus->Close();
     UpdatePreviewRunning();
     // A window in the tray may stay there for days: it keeps no pictures meanwhile.
     if (pictures_) pictures_->Release();
@@ -663,7 +668,10 @@ void CTRQ_GMouseDlg::hideEvent(QHideEvent* event) {
 
 void CTRQ_GMouseDlg::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) UpdatePreviewRunning();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized()) hooks_.functionMenus->Close();
+        UpdatePreviewRunning();
+    }
 }
 
 void CTRQ_GMouseDlg::UpdatePreviewRunning() {
