@@ -6,8 +6,8 @@
 namespace trq::app {
 
 FunctionMenuPopup::FunctionMenuPopup(QWidget* owner, const skin::PopupRows& rows, int hoverRows,
-                                     std::vector<std::string> texts,
-                                     skinui::PopupPictures pictures, const QFont& font)
+                                     std::vector<std::string> texts, skinui::PopupPictures pictures,
+                                     const QFont& font)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       rows_(rows),
       hoverRows_(hoverRows),

@@ -94,12 +94,13 @@ FunctionMenus::PopupSkin& FunctionMenus::Skin(std::optional<PopupSkin>& skin, co
             Qt::QueuedConnection);
     }
     const QSize maskSize = size.result.ok() ? size.size : fallback;
-    skin.emplace(PopupSkin{std::make_unique<skinui::SkinPictures>(skinFolder_, maskSize), maskSize});
+    skin.emplace(
+        PopupSkin{std::make_unique<skinui::SkinPictures>(skinFolder_, maskSize), maskSize});
     return *skin;
 }
 
-skinui::PopupPictures FunctionMenus::Pictures(PopupSkin& skin, const char* normal,
-                                              const char* over, const char* down) {
+skinui::PopupPictures FunctionMenus::Pictures(PopupSkin& skin, const char* normal, const char* over,
+                                              const char* down) {
     skinui::PopupPictures pictures{skin.pictures->Picture(normal), skin.pictures->Picture(over),
                                    down != nullptr ? skin.pictures->Picture(down) : QImage()};
     ReportProblems(*skin.pictures);
@@ -158,17 +159,18 @@ bool FunctionMenus::ConfirmLeftButton(QWidget& window, const skin::SkinLayouts& 
                 Qt::QueuedConnection);
         }
         // Without its mask the dialog is the whole rectangle of the fallback size.
-        const QSize size = mask.shape && !mask.shape->size.isEmpty() ? mask.shape->size
-                                                                     : kFallbackWarningMask;
+        const QSize size =
+            mask.shape && !mask.shape->size.isEmpty() ? mask.shape->size : kFallbackWarningMask;
         if (mask.shape) warningShape_ = mask.shape->region;
-        warningSkin_.emplace(PopupSkin{std::make_unique<skinui::SkinPictures>(skinFolder_, size), size});
+        warningSkin_.emplace(
+            PopupSkin{std::make_unique<skinui::SkinPictures>(skinFolder_, size), size});
     }
     skinui::PopupPictures pictures =
         Pictures(*warningSkin_, "warning_normal.jpg", "warning_over.jpg", nullptr);
     WarningDlg warning(&window, layouts.warning, std::move(pictures), warningShape_, Font());
     const QSize size = warningSkin_->maskSize;
-    const skin::SkinPoint placed = skin::KeepOnScreen({at.x(), at.y(), size.width(), size.height()},
-                                                      ToSkin(WorkArea(at)));
+    const skin::SkinPoint placed =
+        skin::KeepOnScreen({at.x(), at.y(), size.width(), size.height()}, ToSkin(WorkArea(at)));
     warning.move(placed.x, placed.y);
     return warning.exec() == skin::kWarningGoOn;
 }
@@ -193,10 +195,10 @@ void FunctionMenus::OnMenuHover(int row) {
     connect(subMenu, &FunctionMenuPopup::released, this, &FunctionMenus::OnSubMenuRelease);
     const QRect menu = menu_->geometry();
     const skin::SkinRect area = rows.Area();
-    const skin::SkinPoint placed = skin::PlaceSubMenu(
-        ToSkin(menu), area.width, area.height,
-        skin::SubMenuOffset(row, menu_->Rows().rowHeight, core.macroCount),
-        ToSkin(WorkArea(menu.topLeft())));
+    const skin::SkinPoint placed =
+        skin::PlaceSubMenu(ToSkin(menu), area.width, area.height,
+                           skin::SubMenuOffset(row, menu_->Rows().rowHeight, core.macroCount),
+                           ToSkin(WorkArea(menu.topLeft())));
     subMenu->move(placed.x, placed.y);
     subMenu_ = subMenu;
     subMenuGroup_ = row;

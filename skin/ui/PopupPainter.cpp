@@ -44,9 +44,9 @@ void PaintPopup(const std::vector<skin::PaintOp>& ops, const PopupPictures& pict
                 CopySkinArea(canvas, *from, copy->area);
             }
         } else if (const auto* fill = std::get_if<skin::FillOp>(&op)) {
-            const QRect area = QRect(fill->area.x, fill->area.y, fill->area.width,
-                                     fill->area.height)
-                                   .intersected(canvas.rect());
+            const QRect area =
+                QRect(fill->area.x, fill->area.y, fill->area.width, fill->area.height)
+                    .intersected(canvas.rect());
             if (!area.isEmpty()) {
                 QPainter painter(&canvas);
                 painter.fillRect(area, ToQt(fill->color));
