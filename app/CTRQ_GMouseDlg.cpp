@@ -383,6 +383,11 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
             break;
         case PressKind::OpenFunctionMenu:
             hooks_.functionMenus->Open(*this, layouts_, action.value);
+            // The left-button warning's modal loop took this press's release.
+            if (leftButtonHeld_ && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                leftButtonHeld_ = false;
+                Refresh();
+            }
             break;
         case PressKind::DragWindow:
             ArmDrag(globalPos);
