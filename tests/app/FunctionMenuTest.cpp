@@ -3,9 +3,11 @@
 // warning's answers, and when the menus close.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -328,6 +330,44 @@ TEST_F(FunctionMenuTest, TheMenuClosesWhenTheWindowHidesMinimisesChangesPageOrLa
     OpenSlot(3);
     window_->ExitDriver();
     EXPECT_FALSE(menus_->IsOpen()) << "exit";
+}
+
+TEST_F(FunctionMenuTest, NearTheScreensEdgesThePopupsStayInsideAndTheSubMenuOpensLeft) {
+    SetButtons(kTwoLeftButtons);
+    const QRect screen = window_->screen()->availableGeometry();
+    const skin::SkinRect slot = window_->Layouts().main.areas[mi::Slot(3)];
+    // The slot's bottom left corner 250 pixels from the right edge and 100 from the bottom.
+    window_->move(screen.right() + 1 - 250 - slot.x,
+                  screen.bottom() + 1 - 100 - (slot.y + slot.height));
+    QCoreApplication::processEvents();
+    OpenSlot(3);
+    ASSERT_TRUE(menus_->IsOpen());
+    FunctionMenuPopup& menu = *menus_->Menu();
+    EXPECT_TRUE(screen.contains(menu.geometry())) << "moved up into the screen";
+    EXPECT_EQ(menu.x(), screen.right() + 1 - 250);
+    Hover(menu, 10);
+    ASSERT_NE(menus_->SubMenu(), nullptr);
+    const QRect sub = menus_->SubMenu()->geometry();
+    EXPECT_EQ(sub.right() + 1, menu.x()) << "on the menu's left";
+    EXPECT_TRUE(screen.contains(sub));
+}
+
+TEST_F(FunctionMenuTest, ARefusedOrMissingMaskStillGivesAWorkingMenuAndTheRefusalIsNamed) {
+    SetButtons(kTwoLeftButtons);
+    const fs::path skins = home_ / "skins";
+    fs::remove(skins / "menu_mask.jpg");
+    ASSERT_EQ(::mkfifo((skins / "menu_mask.jpg").c_str(), 0600), 0);  // would block a reader
+    fs::remove(skins / "advanced menu_mask.jpg");
+    OpenSlot(4);
+    ASSERT_TRUE(menus_->IsOpen());
+    Hover(*menus_->Menu(), 7);
+    ASSERT_NE(menus_->SubMenu(), nullptr);
+    EXPECT_GT(menus_->SubMenu()->Rows().rowHeight, 0);
+    ClickRow(*menus_->SubMenu(), 2);
+    EXPECT_EQ(ButtonsNow()[4], 12);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(notifier_.messages.size(), 1u) << "the missing one only looks plain";
+    EXPECT_NE(notifier_.messages[0].find("menu_mask.jpg"), std::string::npos);
 }
 
 // --- The left-button warning ---
