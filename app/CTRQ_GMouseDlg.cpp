@@ -625,6 +625,10 @@ void CTRQ_GMouseDlg::ShowAbout() {
 void CTRQ_GMouseDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
+            // Closes an open function menu (the menu never has the focus), never the window.
+            hooks_.functionMenus->Close();
+            event->accept();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Never end or hide the window.

@@ -301,7 +301,7 @@ TEST_F(FunctionMenuTest, APressOnTheWindowGoesThroughItsRulesAndClosesTheMenu) {
     EXPECT_TRUE(WaitFor([&] { return Driver().Settings().dpiLevel == 2; }));
 }
 
-TEST_F(FunctionMenuTest, TheMenuClosesWhenTheWindowHidesMinimisesChangesPageOrLanguage) {
+TEST_F(FunctionMenuTest, TheMenuClosesOnEscapeAndWhenTheWindowHidesMinimisesChangesPageOrLanguage) {
     SetButtons(kTwoLeftButtons);
     struct Case {
         const char* what;
@@ -309,6 +309,7 @@ TEST_F(FunctionMenuTest, TheMenuClosesWhenTheWindowHidesMinimisesChangesPageOrLa
         std::function<void()> undo;
     };
     const Case cases[] = {
+        {"Escape", [&] { QTest::keyClick(window_.get(), Qt::Key_Escape); }, [] {}},
         {"page", [&] { ClickWindow(MainCentre(mi::kTabAdvanced)); },
          [&] { ClickWindow(MainCentre(mi::kTabMain)); }},
         {"language", [&] { window_->SwitchLanguage(base::Language::Chinese); }, [] {}},

@@ -2,7 +2,7 @@
 # trq-gmouse's function menus end to end on a virtual X server, with the virtual mouse,
 # driven with xdotool: a slot's menu and a function from a sub-menu, the left-button warning
 # cancelled and then gone on with, Apply (trace and config.ini), and a press on the window
-# that still acts while a menu is open.
+# that still acts while a menu is open; the choices again after a restart.
 # Usage (under xvfb-run): menus_end_to_end.sh TRQ_GMOUSE SHIPPED PICTURES LAYOUTS
 set -u
 app="$1"
@@ -128,6 +128,19 @@ check "and the press selected the level (saved)" wait_for ini_is "$work/home/con
 kill -TERM "$pid"
 wait "$pid"
 check "the program ends as asked" test $? -eq 0
+
+# --- the choices survive a restart ---
+trace2="$work/trace2.log"
+"$app" --home "$work/home" --virtual-mouse --trace "$trace2" 2>>"$work/err" &
+pid=$!
+pids+=("$pid")
+check "the window starts again" wait_for window_shown
+check "and applies" wait_for has_features "$trace2" 14
+started="$(features "$trace2" | head -n 14)"
+check "with K3 the host's, K0 right click and K1 left click" \
+    test "$(grep -c -e '^07 10 05 00 ' -e '^07 10 01 02 ' -e '^07 10 02 01 ' <<<"$started")" -eq 3
+kill -TERM "$pid"
+wait "$pid"
 if [ "$failed" -gt 0 ]; then
     echo "--- program's error output ---"
     cat "$work/err"
