@@ -525,9 +525,9 @@ void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
 }
 
 void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
+    hooks_.functionMenus->Close();  // it shows the old language's texts
     // The new language's layouts come before its macros: a missing layout file ends the
     // program before anything about the macro file is said.
-    hooks_.functionMenus->Close();  // its texts are the old language's layouts
     bool layoutsLoaded = false;
     const driver::LanguageResult result = session_.Driver().SwitchLanguage(
         language, [&] { return layoutsLoaded = LoadLayouts(language); });

@@ -19,6 +19,7 @@
 
 #include "app/FunctionMenuPopup.h"
 #include "app/WindowHooks.h"
+#include "base/FileResult.h"
 #include "skin/FunctionMenu.h"
 #include "skin/ui/PopupPainter.h"
 #include "skin/ui/SkinPictures.h"
@@ -75,6 +76,7 @@ class FunctionMenus final : public QObject, public FunctionMenuHooks {
                                    const char* down);
     // Tells of refused pictures once the event being handled is over.
     void ReportProblems(skinui::SkinPictures& pictures);
+    void TellLater(const base::FileResult& problem);
     QFont Font() const;
     QRect WorkArea(QPoint at) const;
 
