@@ -196,8 +196,9 @@ for broken in config.ini Macro_EN.dat constMacro.dat; do
     check "exports from an unreadable $broken write no file" test ! -e "$work/x.ini" -a ! -e "$work/x.dat"
 done
 
-# --- while another copy holds the mouse, nothing that changes a file or the mouse runs ---
-# (its next apply or save would silently undo the change); reads still work.
+# --- a copy that holds the mouse but does not answer (still starting up): nothing that ---
+# changes a file or the mouse runs beside it (its next apply or save would silently undo the
+# change); the tool waits for it a while, then says so. Reads are done by the tool itself.
 fresh_home
 lockfile="$XDG_RUNTIME_DIR/trq-gmouse.lock"
 printf 'trq-gmouse\n' >"$lockfile"
