@@ -105,7 +105,7 @@ AskResult Ask(const std::filesystem::path& socket, std::string_view request,
     std::string answer;
     for (;;) {
         const std::size_t length = replyLength(answer);
-        if (length == kNotAMessage) return noAnswer;
+        if (length == kNotAMessage || length > answer.size()) return noAnswer;
         if (length > 0) {
             answer.resize(length);
             return {AskOutcome::Answered, std::move(answer)};
@@ -308,7 +308,7 @@ class UnixInstanceSocket final : public InstanceSocket {
                 if (c.request.size() >= limits_.maxRequestBytes) return false;
                 continue;
             }
-            if (length > limits_.maxRequestBytes) return false;
+            if (length > limits_.maxRequestBytes || length > c.request.size()) return false;
             // Anything after the request is not read: one request per connection.
             c.request.resize(length);
             c.stage = Stage::Waiting;
