@@ -108,45 +108,50 @@ class Session {
             case cli::Command::Run:
                 return RunMain();
             default:
-                return RequestMain();
+                break;
         }
+        const std::optional<session::RemoteCommand> remote = RemoteCommandOf(options_.command);
+        return remote ? RequestMain(*remote) : kUsage;
     }
 
   private:
-    session::RemoteRequest Request() const {
-        session::RemoteRequest r;
-        switch (options_.command) {
+    // The command as a request for the running copy; nothing for a command only this
+    // program carries out.
+    static std::optional<session::RemoteCommand> RemoteCommandOf(cli::Command command) {
+        using session::RemoteCommand;
+        switch (command) {
+            case cli::Command::Help:
+            case cli::Command::Version:
+            case cli::Command::Run:
+            case cli::Command::Functions:
+                return std::nullopt;
             case cli::Command::Status:
-                r.command = session::RemoteCommand::Status;
-                break;
+                return RemoteCommand::Status;
             case cli::Command::Apply:
-                r.command = session::RemoteCommand::Apply;
-                break;
+                return RemoteCommand::Apply;
             case cli::Command::ShowWindow:
-                r.command = session::RemoteCommand::ShowWindow;
-                break;
+                return RemoteCommand::ShowWindow;
             case cli::Command::ExportProfile:
-                r.command = session::RemoteCommand::ExportProfile;
-                break;
+                return RemoteCommand::ExportProfile;
             case cli::Command::ImportProfile:
-                r.command = session::RemoteCommand::ImportProfile;
-                break;
+                return RemoteCommand::ImportProfile;
             case cli::Command::ExportMacros:
-                r.command = session::RemoteCommand::ExportMacros;
-                break;
+                return RemoteCommand::ExportMacros;
             case cli::Command::ImportMacros:
-                r.command = session::RemoteCommand::ImportMacros;
-                break;
+                return RemoteCommand::ImportMacros;
             case cli::Command::Show:
-                r.command = session::RemoteCommand::Show;
-                break;
+                return RemoteCommand::Show;
             case cli::Command::Set:
-                r.command = session::RemoteCommand::Set;
-                break;
-            default:
-                r.command = session::RemoteCommand::Macros;
-                break;
+                return RemoteCommand::Set;
+            case cli::Command::Macros:
+                return RemoteCommand::Macros;
         }
+        return std::nullopt;
+    }
+
+    session::RemoteRequest Request(session::RemoteCommand command) const {
+        session::RemoteRequest r;
+        r.command = command;
         r.profile = options_.profile;
         // The running copy has another working folder: it gets the paths whole.
         std::error_code ec;
@@ -163,8 +168,8 @@ class Session {
     }
 
     // The commands a running copy carries out: sent to it when one runs, else done here.
-    int RequestMain() {
-        const session::RemoteRequest request = Request();
+    int RequestMain(session::RemoteCommand command) {
+        const session::RemoteRequest request = Request(command);
         // A trace or control pipe goes with the copy that holds the mouse: with either, the
         // command is this copy's own, as before a running copy could be asked.
         const bool ownTransport =
