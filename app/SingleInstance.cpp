@@ -48,6 +48,7 @@ bool SingleInstance::Listen(const QString& name, Handler handler, QString& error
 
 void SingleInstance::Close() {
     socket_.reset();
+    handler_ = nullptr;  // what it refers to may go next
 }
 
 }  // namespace trq::app
