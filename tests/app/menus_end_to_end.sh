@@ -158,6 +158,14 @@ trace2="$work/trace2.log"
 pid=$!
 pids+=("$pid")
 check "the window starts again" wait_for window_shown
+if ! window_shown; then
+    echo "--- windows on the display ---"
+    for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+        echo "$w '$(xdotool getwindowname "$w" 2>/dev/null)'"
+    done
+    echo "--- what the program said ---"
+    cat "$work/err"
+fi
 check "and applies" wait_for has_features "$trace2" 14
 started="$(features "$trace2" | head -n 14)"
 check "with K3 and K4 the host's, K0 right click and K1 left click" \
