@@ -7,7 +7,7 @@
 // and skin/LeftButtonWarning.h; this class makes, places and closes the pop-ups.
 //
 // The pop-ups' pictures are decoded at their first use and kept for the life of the
-// program (a few hundred KB). Window thread only.
+// program (about 2 MB for the default skin's eight). Window thread only.
 
 #include <QFont>
 #include <QObject>
