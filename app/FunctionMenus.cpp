@@ -1,5 +1,6 @@
 #include "app/FunctionMenus.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -116,9 +117,21 @@ void FunctionMenus::TellLater(const base::FileResult& problem) {
         Qt::QueuedConnection);
 }
 
+bool FunctionMenus::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Hide) {
+        Close();
+        menuSkin_.reset();
+        subMenuSkin_.reset();
+        warningSkin_.reset();
+        warningShape_ = QRegion();
+    }
+    return false;
+}
+
 void FunctionMenus::Open(QWidget& window, const skin::SkinLayouts& layouts, int slot) {
     Close();
     if (slot < 0 || slot >= settings::kButtonCount) return;
+    if (window_ != &window) window.installEventFilter(this);
     window_ = &window;
     layouts_ = &layouts;
     slot_ = slot;

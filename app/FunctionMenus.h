@@ -6,8 +6,9 @@
 // stored in the slot (memory only; Save and Apply keep it). The rules are skin/FunctionMenu.h
 // and skin/LeftButtonWarning.h; this class makes, places and closes the pop-ups.
 //
-// The pop-ups' pictures are decoded at their first use and kept for the life of the
-// program (about 2 MB for the default skin's eight). Window thread only.
+// The pop-ups' pictures are decoded at their first use and kept while the window shows
+// (about 2 MB for the default skin's eight); a window hidden to the tray keeps none, as it
+// keeps none of its own. Window thread only.
 
 #include <QFont>
 #include <QObject>
@@ -54,6 +55,9 @@ class FunctionMenus final : public QObject, public FunctionMenuHooks {
     int SubMenuGroup() const { return subMenuGroup_; }
     // Set by a sub-menu choice until the main window's next paint closes the function menu.
     bool CloseMenuOnPaint() const { return closeMenuOnPaint_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct PopupSkin {
