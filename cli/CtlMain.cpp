@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/Messages.h"
+#include "cli/AutostartCommand.h"
 #include "cli/CtlOptions.h"
 #include "driver/MouseDriver.h"
 #include "macros/MacroFile.h"
@@ -16,6 +17,7 @@
 #include "platform/TerminationSignals.h"
 #include "session/DriverSession.h"
 #include "session/ExitCodes.h"
+#include "session/UnplugNotice.h"
 #include "settings/ProfileFile.h"
 
 namespace {
@@ -73,6 +75,10 @@ class Session {
             std::cout << cli::CtlUsage();
             return kOk;
         }
+        if (options_.command == cli::Command::Autostart) {
+            return cli::RunAutostart(options_.autostartWord, std::cout,
+                                     [](const std::string& line) { Complain(line, 0); });
+        }
         std::unique_ptr<platform::TerminationSignals> signals;
         if (options_.command == cli::Command::Run) {
             // Before any thread starts, so every thread inherits the blocked signals.
@@ -101,6 +107,7 @@ class Session {
     int RunCommand() {
         switch (options_.command) {
             case cli::Command::Help:
+            case cli::Command::Autostart:
                 break;
             case cli::Command::Status:
                 return Status();
@@ -132,7 +139,10 @@ class Session {
             loop_.RequestExit(kFailed);
         };
         hooks.onChange = [this](const driver::DriverChange& change) {
-            if (change.what == driver::ChangeKind::MouseRemoved) loop_.RequestExit(kOk);
+            if (change.what == driver::ChangeKind::MouseRemoved) {
+                unplugged_ = true;
+                loop_.RequestExit(kOk);
+            }
             if (change.what == driver::ChangeKind::WriteFailed) {
                 for (const base::FileResult& failed : driver_->TakeWriteFailures()) {
                     Complain(base::Describe(failed), 0);
@@ -210,8 +220,13 @@ class Session {
             driver_->StopWorkers();
             return started;
         }
-        const ExitOnLeave leave{*driver_};
-        const int ended = loop_.Wait();
+        int ended = kOk;
+        {
+            const ExitOnLeave leave{*driver_};
+            ended = loop_.Wait();
+        }
+        // After the exit sequence: the mouse and the desktop are put right first.
+        if (unplugged_) session::TellUnplugged(driver_->Language());
         return started != kOk ? started : ended;
     }
 
@@ -250,6 +265,7 @@ class Session {
     RunLoop loop_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::atomic<bool> traceFailed_{false};
+    std::atomic<bool> unplugged_{false};  // the run ends because the mouse went away
     std::unique_ptr<session::DriverSession> session_;
     driver::MouseDriver* driver_ = nullptr;  // the session's
 };

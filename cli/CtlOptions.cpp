@@ -15,7 +15,7 @@ struct CommandName {
     bool takesFile;
 };
 
-constexpr std::array<CommandName, 8> kCommands{{
+constexpr std::array<CommandName, 9> kCommands{{
     {"help", Command::Help, false},
     {"status", Command::Status, false},
     {"apply", Command::Apply, false},
@@ -24,6 +24,7 @@ constexpr std::array<CommandName, 8> kCommands{{
     {"import-profile", Command::ImportProfile, true},
     {"export-macros", Command::ExportMacros, true},
     {"import-macros", Command::ImportMacros, true},
+    {"autostart", Command::Autostart, false},
 }};
 
 constexpr std::array<std::string_view, 1> kOwnValueOptions{"--profile"};
@@ -61,7 +62,10 @@ ParseResult ParseCtlOptions(const std::vector<std::string>& args) {
     if (command == nullptr) return Fail("unknown command '" + line.words.front() + "'");
     options.command = command->command;
     const std::vector<std::string> operands(line.words.begin() + 1, line.words.end());
-    if (command->takesFile) {
+    if (options.command == Command::Autostart) {
+        if (operands.size() > 1) return Fail("unexpected argument '" + operands[1] + "'");
+        if (!operands.empty()) options.autostartWord = operands.front();
+    } else if (command->takesFile) {
         if (operands.size() != 1) return Fail(std::string(command->name) + " takes one FILE");
         options.file = operands.front();
     } else if (!operands.empty()) {
@@ -90,6 +94,10 @@ std::string CtlUsage() {
            "  import-profile FILE    read FILE into the current profile and save it\n"
            "  export-macros FILE     write the user macros to FILE\n"
            "  import-macros FILE     read FILE's macros and save them as the user macros\n"
+           "  autostart [on|off|window|headless]\n"
+           "                         start by itself when the mouse is plugged in and at\n"
+           "                         login: the window in the tray, or run without a window\n"
+           "                         (no word: tell the choice; launch: start what it names)\n"
            "\n"
            "Options:\n" +
            session::SharedOptionsUsage("run and apply") +

@@ -3,7 +3,7 @@
 // The command line of trq-gmouse-ctl:
 //   trq-gmouse-ctl [--home DIR] [--virtual-mouse [--trace FILE] [--control PATH]] [--] COMMAND
 // Commands: status | apply [--profile N] | run | export-profile FILE | import-profile FILE |
-//           export-macros FILE | import-macros FILE | help
+//           export-macros FILE | import-macros FILE | autostart [WORD] | help
 // Options may stand before or after the command; "--" ends them (what follows is the command
 // and its FILE, even when it starts with '-'). The options shared with the window are read
 // by session/CommandLine.h.
@@ -26,6 +26,7 @@ enum class Command {
     ImportProfile,
     ExportMacros,
     ImportMacros,
+    Autostart,
 };
 
 struct CtlOptions {
@@ -33,6 +34,7 @@ struct CtlOptions {
     session::SessionOptions session;  // the options the window takes too (session/CommandLine.h)
     std::optional<int> profile;       // apply --profile N, 1..5
     std::filesystem::path file;       // the FILE of the import and export commands
+    std::string autostartWord;        // autostart's on|off|window|headless|launch, or empty
 };
 
 struct ParseResult {
