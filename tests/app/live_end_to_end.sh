@@ -42,6 +42,14 @@ stop_stub() {
 }
 notice_count() { grep -c '^Notify' "$notices"; }
 has_line() { grep -q -- "$2" "$1" 2>/dev/null; }
+tray_icon_shown() {  # the program's small window inside the tray host
+    local w
+    for w in $(xdotool search --onlyvisible --class trq-gmouse 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell --prefix T_ "$w")"
+        [ "$T_WIDTH" -lt 64 ] && [ "$T_HEIGHT" -lt 64 ] && return 0
+    done
+    return 1
+}
 
 # The tool's run until the virtual mouse is unplugged; its exit code lands in $work/rc.
 run_then_unplug() {
@@ -88,11 +96,13 @@ stop_stub
 # --- the hidden start: in the tray, a running copy left alone, a later plain start shows it ---
 trayer --edge top --align right --widthtype pixel --width 120 --height 28 &
 pids+=("$!")
+# The tray is there once trayer's panel shows; before, a hidden start can only minimise.
+check "the tray host is up" wait_for xdotool search --onlyvisible --class trayer
 rm -f "$work/wrc"
 ("$window" --hidden --home "$home" --virtual-mouse --control "$pipe" 2>"$work/werr"
     echo $? >"$work/wrc") &
 pids+=("$!")
-check "a hidden start puts its icon in the tray" wait_for click_tray_icon 0
+check "a hidden start puts its icon in the tray" wait_for tray_icon_shown
 check "a hidden start shows no window" window_hidden
 check "a second hidden start ends at once with 0" "$window" --hidden --home "$home" --virtual-mouse
 check "and leaves the running copy's window hidden" window_hidden
