@@ -21,7 +21,7 @@ void TellChoice(const session::AutostartChoice& choice, std::ostream& out) {
 
 }  // namespace
 
-int RunAutostart(const std::string& word, std::ostream& out,
+int RunAutostart(const std::string& word, bool quiet, std::ostream& out,
                  const std::function<void(const std::string&)>& complain) {
     const std::filesystem::path file = platform::AutostartChoiceFile();
     const session::AutostartRead read = session::ReadAutostartChoice(file);
@@ -50,7 +50,7 @@ int RunAutostart(const std::string& word, std::ostream& out,
         complain(base::Describe(written));
         return session::kExitFailed;
     }
-    TellChoice(*changed, out);
+    if (!quiet) TellChoice(*changed, out);
     return session::kExitDone;
 }
 

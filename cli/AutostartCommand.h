@@ -16,8 +16,9 @@ namespace trq::cli {
 
 // Exit codes as session/ExitCodes.h: an unknown word is a usage error, a choice that cannot
 // be written a failure. `launch` returns only when there is nothing to start (0) or the
-// program could not be started (failed). `complain` gets one line per problem.
-int RunAutostart(const std::string& word, std::ostream& out,
+// program could not be started (failed). `complain` gets one line per problem; `quiet`
+// (-q) leaves out the lines that confirm a change.
+int RunAutostart(const std::string& word, bool quiet, std::ostream& out,
                  const std::function<void(const std::string&)>& complain);
 
 }  // namespace trq::cli

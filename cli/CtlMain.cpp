@@ -110,7 +110,7 @@ class Session {
             case cli::Command::Run:
                 return RunMain();
             case cli::Command::Autostart:
-                return cli::RunAutostart(options_.autostartWord, std::cout,
+                return cli::RunAutostart(options_.autostartWord, options_.quiet, std::cout,
                                          [](const std::string& line) { Complain(line, 0); });
             default:
                 break;

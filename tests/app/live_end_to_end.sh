@@ -122,6 +122,7 @@ check "saying so on stderr" grep -q 'Please plug-in' "$work/werr"
 
 # --- autostart: the choice, and launch handing over to what it names ---
 check "autostart off is kept" "$ctl" autostart off
+check "-q confirms nothing" test -z "$("$ctl" -q autostart off)"
 check "launch starts nothing when off" "$ctl" autostart launch
 check "headless is kept" "$ctl" autostart headless
 check "the choice file says headless" grep -q '^Mode=headless' "$XDG_CONFIG_HOME/trq-gmouse/autostart.ini"
