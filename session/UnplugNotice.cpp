@@ -11,13 +11,13 @@ platform::DesktopNotice UnplugNotice(base::Language language, bool startsAgainOn
                 startsAgainOnPlug
                     ? "TRQ_GMouse has ended. It starts again by itself when the mouse is "
                       "plugged back in."
-                    : "TRQ_GMouse has ended, and the mouse's buttons keep only what the mouse "
-                      "does by itself. Start TRQ_GMouse again after plugging the mouse back in."};
+                    : "TRQ_GMouse has ended. Start it again after plugging the mouse back in: "
+                      "until then the buttons' macros and other program functions do nothing."};
     }
     return {"【ZQ-K770】USB鼠标已拔出", startsAgainOnPlug
                                             ? "TRQ_GMouse 已退出。重新插入鼠标后，它会自动启动。"
-                                            : "TRQ_GMouse 已退出，鼠标按键只保留鼠标自身的功能。"
-                                              "重新插入鼠标后，请再次启动 TRQ_GMouse。"};
+                                            : "TRQ_GMouse 已退出。重新插入鼠标后请再次启动它，"
+                                              "否则按键的宏和其他程序功能不起作用。"};
 }
 
 void TellUnplugged(base::Language language) {

@@ -68,7 +68,7 @@ check "run ends on unplug with the server answering" run_then_unplug
 check "run's exit code is 0" test "$(cat "$work/rc" 2>/dev/null)" = 0
 check "one notice" test "$(notice_count)" = 1
 check "the notice names the program, the mouse and what to do" \
-    grep -q $'^Notify\tTRQ_GMouse\tZQ-K770 mouse unplugged\t.*Start TRQ_GMouse again' "$notices"
+    grep -q $'^Notify\tTRQ_GMouse\tZQ-K770 mouse unplugged\t.*Start it again after plugging' "$notices"
 
 # A server that takes the call and never answers keeps nobody: run still ends, with 0.
 stop_stub
