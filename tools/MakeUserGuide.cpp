@@ -3,6 +3,7 @@
 // Usage: trq-make-user-guide README.md OUTPUT.html
 
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <cstdio>
@@ -19,11 +20,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTextDocument document;
+    // Qt's default of 9 points is small in a browser.
+    document.setDefaultFont(QFont(QStringLiteral("Sans Serif"), 11));
     document.setMarkdown(QString::fromUtf8(in.readAll()), QTextDocument::MarkdownDialectGitHub);
     document.setMetaInformation(QTextDocument::DocumentTitle,
                                 QStringLiteral("TRQ_GMouse user guide"));
     QFile out(QString::fromLocal8Bit(argv[2]));
-    const QByteArray html = document.toHtml().toUtf8();
+    // A column a browser window can read, pictures no wider than it.
+    QString text = document.toHtml();
+    text.replace(QStringLiteral("</style>"),
+                 QStringLiteral("body { max-width: 60em; margin: 1em auto; }\n"
+                                "img { max-width: 100%; }\n</style>"));
+    const QByteArray html = text.toUtf8();
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(html) != html.size() ||
         !out.flush()) {
         std::fprintf(stderr, "trq-make-user-guide: cannot write %s\n", argv[2]);

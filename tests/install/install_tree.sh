@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The installed copy: `cmake --install` into a scratch prefix gives the whole tree, and the
-# installed programs find their shipped files from wherever the prefix is, keep the user's
-# files in the user's folder (seeded once, never overwritten) and never write the shared ones.
+# The installed copy: `cmake --install` into a scratch root (DESTDIR, prefix /usr, as the
+# package does) gives the whole tree, and the installed programs find their shipped files
+# from wherever the tree is, keep the user's files in the user's folder (seeded once, never
+# overwritten) and never write the shared ones.
 #   install_tree.sh BUILD_DIR
 set -uo pipefail
 build="$1"
@@ -9,8 +10,9 @@ shipped=/nonexistent  # e2e.sh's fresh_home is not used here
 # shellcheck source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
 
-prefix="$work/prefix"
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+root="$work/root"
+prefix="$root/usr"
+if ! DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
     cat "$work/install.log"
     echo "FAILED: cmake --install"
     exit 1
@@ -31,9 +33,17 @@ for f in bin/trq-gmouse bin/trq-gmouse-ctl \
     lib/udev/rules.d/70-trq-gmouse.rules; do
     check "installed: $f" test -s "$prefix/$f"
 done
+# Start on plug and at login, where the build makes them.
+[ ! -f "$build/platform/trq-gmouse.service" ] ||
+    check "installed: the user unit" test -s "$prefix/lib/systemd/user/trq-gmouse.service"
+[ ! -f "$build/platform/trq-gmouse-autostart.desktop" ] ||
+    check "installed: the autostart entry" \
+        test -s "$root/etc/xdg/autostart/trq-gmouse-autostart.desktop"
+check "only /usr and /etc in the tree" \
+    test -z "$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr ! -name etc)"
 for b in trq-gmouse trq-gmouse-ctl; do check "$b is executable" test -x "$prefix/bin/$b"; done
 check "no files of a run in the data folder" \
-    test -z "$(find "$prefix" -name '.trq-*' -o -name '*.lock')"
+    test -z "$(find "$root" -name '.trq-*' -o -name '*.lock')"
 if command -v desktop-file-validate >/dev/null; then
     check "the menu entry is valid" desktop-file-validate "$prefix/share/applications/trq-gmouse.desktop"
 fi
@@ -47,8 +57,8 @@ check "the guide shows the screenshots beside it" \
 
 # Root may write anything: the shared files are checked by their contents instead.
 shared_sum() { find "$data" -type f -exec md5sum {} + | sort; }
-chmod -R a-w "$prefix"
-e2e_extra_cleanup() { chmod -R u+w "$prefix" 2>/dev/null; }
+chmod -R a-w "$root"
+e2e_extra_cleanup() { chmod -R u+w "$root" 2>/dev/null; }
 before="$(shared_sum)"
 
 ctl() { "$prefix/bin/trq-gmouse-ctl" "$@" >>"$work/ctl.log" 2>&1; }
