@@ -449,7 +449,8 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
             if (std::filesystem::is_regular_file(guide, ec)) {
                 openUrl_(QUrl::fromLocalFile(QString::fromStdString(guide.string())));
             } else {
-                notifier_.ShowMessage("The user guide is not there: " + guide.string());
+                notifier_.ShowMessage(
+                    base::GuideNotFoundMessage(session_.Driver().Language(), guide));
             }
             break;
         }
