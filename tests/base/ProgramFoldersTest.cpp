@@ -122,6 +122,7 @@ TEST(ProgramFoldersTest, InstalledFilesKeepTheirNames) {
     EXPECT_EQ(paths.ConstMacroFile(), "/usr/share/trq-gmouse/constMacro.dat");
     EXPECT_EQ(paths.DefaultMacroFile(Language::Chinese),
               "/usr/share/trq-gmouse/skins/INI_CN/defMacro.dat");
+    EXPECT_EQ(paths.UserGuide(), "/usr/share/trq-gmouse/guide/README.html");
 }
 
 }  // namespace
