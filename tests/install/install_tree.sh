@@ -3,9 +3,10 @@
 # package does) gives the whole tree, and the installed programs find their shipped files
 # from wherever the tree is, keep the user's files in the user's folder (seeded once, never
 # overwritten) and never write the shared ones.
-#   install_tree.sh BUILD_DIR
+#   install_tree.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$1"
+source_dir="$2"
 shipped=/nonexistent  # e2e.sh's fresh_home is not used here
 # shellcheck source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
@@ -33,12 +34,14 @@ for f in bin/trq-gmouse bin/trq-gmouse-ctl \
     lib/udev/rules.d/70-trq-gmouse.rules; do
     check "installed: $f" test -s "$prefix/$f"
 done
-# Start on plug and at login, where the build makes them.
-[ ! -f "$build/platform/trq-gmouse.service" ] ||
-    check "installed: the user unit" test -s "$prefix/lib/systemd/user/trq-gmouse.service"
-[ ! -f "$build/platform/trq-gmouse-autostart.desktop" ] ||
-    check "installed: the autostart entry" \
-        test -s "$root/etc/xdg/autostart/trq-gmouse-autostart.desktop"
+# Start on plug and at login (where the sources have them), naming the installed tool.
+if [ -f "$source_dir/platform/linux/trq-gmouse.service.in" ]; then
+    check "the user unit starts the installed tool" \
+        grep -q '^ExecStart=/usr/bin/trq-gmouse-ctl ' "$prefix/lib/systemd/user/trq-gmouse.service"
+    check "the autostart entry starts the installed tool" \
+        grep -q '^Exec=/usr/bin/trq-gmouse-ctl ' \
+        "$root/etc/xdg/autostart/trq-gmouse-autostart.desktop"
+fi
 check "only /usr and /etc in the tree" \
     test -z "$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr ! -name etc)"
 for b in trq-gmouse trq-gmouse-ctl; do check "$b is executable" test -x "$prefix/bin/$b"; done
