@@ -35,10 +35,8 @@ FolderChoice ChooseProgramFolders(const FolderFacts& facts) {
                        " nor beside the program in " + facts.executableFolder.string();
         return choice;
     }
-    if (const auto config = AbsoluteFolder(facts.xdgConfigHome)) {
-        choice.paths.moduleFolder = *config / "trq-gmouse";
-    } else if (const auto home = AbsoluteFolder(facts.userHome)) {
-        choice.paths.moduleFolder = *home / ".config" / "trq-gmouse";
+    if (auto user = UserSettingsFolder(facts.xdgConfigHome, facts.userHome)) {
+        choice.paths.moduleFolder = std::move(*user);
     } else {
         choice.error =
             "no folder for the user's settings: neither XDG_CONFIG_HOME nor HOME names an "
@@ -47,6 +45,13 @@ FolderChoice ChooseProgramFolders(const FolderFacts& facts) {
     }
     choice.installed = true;
     return choice;
+}
+
+std::optional<std::filesystem::path> UserSettingsFolder(
+    const std::optional<std::string>& xdgConfigHome, const std::optional<std::string>& userHome) {
+    if (const auto config = AbsoluteFolder(xdgConfigHome)) return *config / "trq-gmouse";
+    if (const auto home = AbsoluteFolder(userHome)) return *home / ".config" / "trq-gmouse";
+    return std::nullopt;
 }
 
 }  // namespace trq::base

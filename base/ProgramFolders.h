@@ -37,4 +37,9 @@ struct FolderChoice {
 
 FolderChoice ChooseProgramFolders(const FolderFacts& facts);
 
+// The user's folder of an installed copy (rule 3 above), for every per-user file of the
+// program; nothing when neither variable names an absolute folder.
+std::optional<std::filesystem::path> UserSettingsFolder(
+    const std::optional<std::string>& xdgConfigHome, const std::optional<std::string>& userHome);
+
 }  // namespace trq::base

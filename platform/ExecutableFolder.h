@@ -14,4 +14,7 @@ std::filesystem::path ExecutableFolder();
 // command line's --home.
 base::FolderFacts ProgramFolderFacts(const std::optional<std::filesystem::path>& home);
 
+// base::UserSettingsFolder for this process: where an installed copy keeps the user's files.
+std::optional<std::filesystem::path> UserSettingsFolder();
+
 }  // namespace trq::platform

@@ -65,4 +65,8 @@ base::FolderFacts ProgramFolderFacts(const std::optional<fs::path>& home) {
     return facts;
 }
 
+std::optional<fs::path> UserSettingsFolder() {
+    return base::UserSettingsFolder(Variable("XDG_CONFIG_HOME"), UserHome());
+}
+
 }  // namespace trq::platform
