@@ -31,6 +31,7 @@ for f in bin/trq-gmouse bin/trq-gmouse-ctl \
     share/applications/trq-gmouse.desktop \
     share/icons/hicolor/16x16/apps/trq-gmouse.png share/icons/hicolor/256x256/apps/trq-gmouse.png \
     share/man/man1/trq-gmouse.1 share/man/man1/trq-gmouse-ctl.1 \
+    share/bash-completion/completions/trq-gmouse-ctl share/zsh/vendor-completions/_trq-gmouse-ctl \
     lib/udev/rules.d/70-trq-gmouse.rules; do
     check "installed: $f" test -s "$prefix/$f"
 done
@@ -55,6 +56,7 @@ check "the menu entry starts the installed window" \
 # The PNG header's width and height (big-endian, bytes 16..23).
 check "the icon is 256 pixels square" test "$(od -An -tx1 -j16 -N8 \
     "$prefix/share/icons/hicolor/256x256/apps/trq-gmouse.png" | tr -d ' \n')" = 0000010000000100
+check "the tool's page holds its commands" grep -q '^\.SH COMMANDS' "$prefix/share/man/man1/trq-gmouse-ctl.1"
 check "the guide shows the screenshots beside it" \
     grep -q 'docs/screenshots/main-en.png' "$data/guide/README.html"
 
