@@ -5,7 +5,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The base folder spec ignores relative values: they would depend on the current folder.
+// XDG ignores relative values: they would depend on the current folder.
 std::optional<fs::path> AbsoluteFolder(const std::optional<std::string>& value) {
     if (!value || value->empty()) return std::nullopt;
     const fs::path folder(*value);

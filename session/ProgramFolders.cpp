@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Makes `folder` and its missing parents private to the user, as the base folder spec
-// asks of folders a program creates there; folders already there keep their modes.
+// Makes `folder` and its missing parents private to the user, as XDG asks of the folders a
+// program creates there; folders already there keep their modes.
 std::string MakeFolder(const fs::path& folder) {
     std::vector<fs::path> missing;
     std::error_code ec;
