@@ -15,9 +15,9 @@
 #include "app/StopRequest.h"
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
+#include "session/ProgramFolders.h"
 #include "session/RequestDispatch.h"
 #include "session/UnplugNotice.h"
 #include "settings/SettingsFile.h"
@@ -116,8 +116,17 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     }
     // The skin's mask, first pictures and fonts are made from here on, beside the rest of
     // the start-up: they depend on nothing it reads.
-    const base::ProgramPaths paths{options.session.home ? *options.session.home
-                                                        : platform::ExecutableFolder()};
+    // Also seeds an installed copy's user folder, so the very first start reads its language.
+    std::string folderError;
+    const std::optional<base::ProgramPaths> opened =
+        session::OpenProgramFolders(options.session.home, folderError);
+    if (!opened) {
+        // Started from a menu there is no terminal to read stderr in.
+        MessageBoxNotifier notifier;
+        notifier.ShowMessage("TRQ_GMouse cannot start: " + folderError);
+        return Complain(folderError, kUsage);
+    }
+    const base::ProgramPaths& paths = *opened;
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
                         settings::ReadLanguage(paths.ConfigPath()));
     // Later copies are answered only once the window is built and shown (see below).
