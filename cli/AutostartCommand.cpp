@@ -23,7 +23,12 @@ void TellChoice(const session::AutostartChoice& choice, std::ostream& out) {
 
 int RunAutostart(const std::string& word, bool quiet, std::ostream& out,
                  const std::function<void(const std::string&)>& complain) {
-    const std::filesystem::path file = platform::AutostartChoiceFile();
+    const std::optional<std::filesystem::path> choiceFile = platform::AutostartChoiceFile();
+    if (!choiceFile) {
+        complain("no folder for your settings: neither XDG_CONFIG_HOME nor HOME names one");
+        return session::kExitFailed;
+    }
+    const std::filesystem::path& file = *choiceFile;
     const session::AutostartRead read = session::ReadAutostartChoice(file);
     // An unreadable choice is told, then treated as the default, as it reads.
     if (read.result.unreadable()) complain(base::Describe(read.result));

@@ -4,14 +4,16 @@
 // program that autostart starts.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace trq::platform {
 
-// This user's autostart choice: $XDG_CONFIG_HOME/trq-gmouse/autostart.ini ($XDG_CONFIG_HOME
-// defaults to ~/.config).
-std::filesystem::path AutostartChoiceFile();
+// This user's autostart choice, "autostart.ini" in the user's settings folder
+// (UserSettingsFolder: ~/.config/trq-gmouse by default), whether this copy is installed or
+// portable: autostart belongs to the user's desktop. Nothing when there is no such folder.
+std::optional<std::filesystem::path> AutostartChoiceFile();
 
 // The systemd user unit that the udev rule asks for when the mouse is plugged in.
 inline constexpr char kPlugStartUnit[] = "trq-gmouse.service";

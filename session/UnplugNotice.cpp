@@ -21,8 +21,10 @@ platform::DesktopNotice UnplugNotice(base::Language language, bool startsAgainOn
 }
 
 void TellUnplugged(base::Language language) {
-    const bool startsAgain = ReadAutostartChoice(platform::AutostartChoiceFile()).choice.enabled &&
-                             platform::PlugStartInstalled();
+    const std::optional<std::filesystem::path> choiceFile = platform::AutostartChoiceFile();
+    const AutostartChoice choice =
+        choiceFile ? ReadAutostartChoice(*choiceFile).choice : AutostartChoice{};
+    const bool startsAgain = choice.enabled && platform::PlugStartInstalled();
     platform::SendDesktopNotice(UnplugNotice(language, startsAgain));
 }
 

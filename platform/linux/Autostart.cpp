@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/FileIo.h"
+#include "platform/ExecutableFolder.h"
 
 namespace trq::platform {
 namespace {
@@ -65,8 +66,10 @@ bool Unusable(const std::filesystem::path& unit) {
 
 }  // namespace
 
-std::filesystem::path AutostartChoiceFile() {
-    return ConfigHome() / "trq-gmouse" / "autostart.ini";
+std::optional<std::filesystem::path> AutostartChoiceFile() {
+    const std::optional<std::filesystem::path> folder = UserSettingsFolder();
+    if (!folder) return std::nullopt;
+    return *folder / "autostart.ini";
 }
 
 PlugStartPlaces SystemPlugStartPlaces() {
