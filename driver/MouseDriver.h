@@ -32,6 +32,7 @@
 #include "driver/DriverChange.h"
 #include "driver/DriverSnapshot.h"
 #include "driver/SwitchSaver.h"
+#include "macros/MacroPageRules.h"
 #include "macros/MacroTables.h"
 #include "settings/DesktopSettings.h"
 #include "settings/DeviceSettings.h"
@@ -224,6 +225,22 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     void ToggleLoopWhileHeld();
     void ToggleRepeatMode();
 
+    // --- The macro page's actions on the user macros (memory only, but SaveMacroSettings) ---
+    // Each tells Macros when it changed something; see macros/MacroPageRules.h for the rules.
+    macros::NewMacroOutcome NewMacro(std::u16string_view name);
+    bool DeleteMacro(int selected);  // false: `selected` is not a macro, nothing moved
+    bool SelectMacro(int index);     // false: not a macro in use
+    // The current macro's repeat count := `repeatCount` (when a macro exists), then the user
+    // macros are saved into the language's macro file (under the file lock).
+    base::FileResult SaveMacroSettings(std::uint16_t repeatCount);
+
+    // Step edits of macro `macro` (macros/StepList.h). A macro that is not in use is never
+    // touched (NoMacro), so a command given with no macro in the list changes nothing.
+    enum class StepEdit : std::uint8_t { Done, NoMacro, Overflow, NoStep };
+    StepEdit InsertStep(int macro, int position, std::uint8_t code, std::uint8_t action);
+    StepEdit DeleteStep(int macro, int step);
+    StepEdit SetStepDelay(int macro, int step, std::uint16_t delayMs);
+
     // Reads a profile file (section Config7) into the live settings; the current profile
     // stays. With ImportTarget::Files the settings are also saved into the current profile,
     // the file lock held from the read to the write. A file that is missing, unreadable or
@@ -298,6 +315,10 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // A save of the mouse's own switch: a failure is kept for TakeWriteFailures and told
     // once (WriteFailed), until a save succeeds again. Without the file lock held.
     void KeepWriteResult(const base::FileResult& result);
+    // Runs `edit` on user macro `macro` under the lock when it is in use; tells Macros when
+    // the edit says it changed it.
+    template <typename Edit>
+    StepEdit EditMacro(int macro, Edit&& edit);
 
     DriverServices services_;
     base::ProcessWriteLock ownFileLock_;  // when the services bring none
