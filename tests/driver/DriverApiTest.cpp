@@ -400,6 +400,56 @@ TEST_F(DriverApiTest, LoopWhileHeldAndRepeatModeExcludeEachOther) {
     EXPECT_EQ(Saved(2).macroMode2, 0) << "memory only";
 }
 
+// The macro page's actions edit only macros in use, tell Macros only when something changed,
+// and only the save writes the language's macro file.
+TEST_F(DriverApiTest, MacroPageActionsTouchOnlyMacrosInUse) {
+    StartUp();
+    const DriverChange macrosChanged{ChangeKind::Macros, ChangeOrigin::User};
+    const std::string fileBefore = test::ReadBytes(home / "Macro_EN.dat");
+    using Edit = MouseDriver::StepEdit;
+
+    EXPECT_EQ(driver->InsertStep(0, 1, macros::kCodeRightButton, macros::kActionUp), Edit::Done);
+    EXPECT_EQ(driver->SetStepDelay(0, 1, 700), Edit::Done);
+    EXPECT_EQ(driver->DeleteStep(0, 0), Edit::Done);
+    EXPECT_EQ(changes.Take(), (std::vector<DriverChange>(3, macrosChanged)));
+    macros::MacroRecord m = driver->UserMacros().records[0];
+    ASSERT_EQ(m.stepCount, 2);
+    EXPECT_EQ(m.keys[0], (macros::MacroKey{macros::kCodeRightButton, macros::kActionUp}));
+    EXPECT_EQ(macros::StepDelay(m, 0), 700);
+
+    // Macro 1 is not in use (the fixture has one): nothing is touched or told.
+    const macros::UserMacroTable before = driver->UserMacros();
+    EXPECT_EQ(driver->InsertStep(1, 0, macros::kCodeLeftButton, macros::kActionDown),
+              Edit::NoMacro);
+    EXPECT_EQ(driver->SetStepDelay(1, 0, 5), Edit::NoMacro);
+    EXPECT_EQ(driver->DeleteStep(-1, 0), Edit::NoMacro);
+    EXPECT_EQ(driver->SetStepDelay(0, 9, 5), Edit::NoStep);
+    EXPECT_FALSE(driver->DeleteMacro(4));
+    EXPECT_FALSE(driver->SelectMacro(1));
+    EXPECT_EQ(driver->UserMacros().records, before.records);
+    EXPECT_TRUE(changes.Take().empty());
+    EXPECT_EQ(test::ReadBytes(home / "Macro_EN.dat"), fileBefore) << "memory only";
+
+    EXPECT_EQ(driver->NewMacro(u"second"), macros::NewMacroOutcome::Created);
+    EXPECT_EQ(driver->UserMacros().currentMacro, 1);
+    EXPECT_TRUE(driver->SaveMacroSettings(9).ok());
+    macros::UserMacroTable saved;
+    base::SilentNotifier quiet;
+    ASSERT_TRUE(
+        macros::LoadUserMacros(home / "Macro_EN.dat", saved, quiet, base::Language::English).ok());
+    EXPECT_EQ(saved.macroCount, 2);
+    EXPECT_EQ(macros::RepeatCount(saved.records[1]), 9);
+    EXPECT_EQ(saved.records[0].stepCount, 2);
+
+    EXPECT_TRUE(driver->DeleteMacro(0));
+    EXPECT_TRUE(driver->DeleteMacro(0));
+    EXPECT_EQ(driver->UserMacros().macroCount, 0);
+    // With no macro the save still writes the (empty) table and sets no record's count.
+    const macros::MacroRecord freed = driver->UserMacros().records[0];
+    EXPECT_TRUE(driver->SaveMacroSettings(77).ok());
+    EXPECT_EQ(driver->UserMacros().records[0], freed);
+}
+
 // The window's import changes memory only; the tool's also stores it. A source that cannot
 // be used changes nothing.
 TEST_F(DriverApiTest, ImportsGoToMemoryOrAlsoToTheFiles) {
