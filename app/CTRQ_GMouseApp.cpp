@@ -8,6 +8,7 @@
 
 #include "app/AppOptions.h"
 #include "app/CTRQ_GMouseDlg.h"
+#include "app/MacroPageAdapter.h"
 #include "app/DriverEvents.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/SingleInstance.h"
@@ -127,7 +128,9 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     QApplication::setQuitOnLastWindowClosed(false);
     int code = kOk;
     {
-        CTRQ_GMouseDlg dialog(*session, events, notifier);
+        WindowHooks hooks;
+        hooks.macroPage = std::make_unique<MacroPageAdapter>(session->Driver(), notifier);
+        CTRQ_GMouseDlg dialog(*session, events, notifier, std::move(hooks));
         notifier.SetWindow(&dialog);
         // Queued: a quit asked for before exec() has started would be lost; an end during
         // the start-up is seen by the start-up itself, and exec() is then never entered.

@@ -11,9 +11,9 @@
 #include <QListWidget>
 #include <QPointer>
 
-namespace trq::skinui {
+#include "skin/ui/CEditHelper.h"
 
-class CEditHelper;
+namespace trq::skinui {
 
 class CEditableListBox : public QListWidget {
     Q_OBJECT
