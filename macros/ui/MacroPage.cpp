@@ -1,6 +1,7 @@
 #include "macros/ui/MacroPage.h"
 
 #include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -26,13 +27,16 @@ QRect ToRect(const skin::SkinBox& box) {
     return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
-// White text on black, in the language's font: the page's pictures show through nowhere.
-const QString kControlStyle = QStringLiteral(
-    "QLineEdit, QListWidget { background-color: black; color: white; border: none; }"
-    "QLineEdit:disabled { background-color: black; color: white; }");
-
+// White text on black in the language's font, enabled or not.
 void StyleControl(QWidget& control, base::Language language) {
-    control.setStyleSheet(kControlStyle);
+    QPalette palette = control.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::black);
+        palette.setColor(group, QPalette::Window, Qt::black);
+        palette.setColor(group, QPalette::Text, Qt::white);
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+    }
+    control.setPalette(palette);
     control.setFont(skinui::MakeSkinFontForLanguage(language));
 }
 
@@ -170,9 +174,7 @@ void MacroPage::NewMacro() {
             nameList_->addItem(name);
             nameList_->blockSignals(false);
             SelectNameLine(driver_.UserMacros().currentMacro);
-            // A new macro has no steps and plays once.
             RefreshStepList(nameList_->currentRow());
-            ShowRepeatEdit("1", false);
             break;
         case macros::NewMacroOutcome::Selected:
             SelectNameLine(driver_.UserMacros().currentMacro);
@@ -303,13 +305,15 @@ void MacroPage::RefreshStepList(int macro) {
     const macros::UserMacroTable table = driver_.UserMacros();
     if (macro < 0 || macro >= table.macroCount) return;
     const macros::MacroRecord& record = table.records[static_cast<std::size_t>(macro)];
+    // Also for a macro without steps: an edit left showing another macro's count would be
+    // saved into this one.
+    const macros::RepeatEditState repeat = macros::RepeatEdit(record);
+    ShowRepeatEdit(repeat.text, repeat.enabled);
     if (record.stepCount == 0) return;
     const macros::StepLines lines = macros::StepListLines(record);
     for (const std::string& line : lines.lines) stepList_->addItem(QString::fromStdString(line));
     pressCount_ = lines.pressCount;
     releaseCount_ = lines.releaseCount;
-    const macros::RepeatEditState repeat = macros::RepeatEdit(record);
-    ShowRepeatEdit(repeat.text, repeat.enabled);
     SelectStepLine(Recording() ? stepList_->count() - 1 : selectedLine_);
 }
 
