@@ -27,7 +27,7 @@ struct KeyMessage {
 
 // What became of one key message.
 enum class RecordOutcome : std::uint8_t {
-    Recorded,     // a new step
+    Recorded,  // a new step
     NotRecording,
     Repeated,     // the same message as the last one (a held key, a doubled release)
     StepLimit,    // kRecordStepLimit steps are recorded
@@ -45,8 +45,9 @@ class MacroRecorder {
     explicit MacroRecorder(Clock now = {});
 
     // Starts recording into user macro `target`: the record becomes `named`'s name with
-    // every other byte zero but a repeat count of 1; the counters and held keys are emptied.
-    // The last message and the clock go on from the previous recording.
+    // every other byte zero but a repeat count of 1; the counters, the held keys and the
+    // last message are forgotten (a key held through the previous Stop is a new press now).
+    // The clock goes on.
     void Start(int target, const MacroRecord& named);
     // Ends recording (stepCount := the steps recorded) and returns the record. The record
     // and counters stay readable until the next Start.
