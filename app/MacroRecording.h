@@ -42,11 +42,12 @@ class MacroRecording : public QObject {
     MacroRecording& operator=(const MacroRecording&) = delete;
 
     // Starts recording into user macro `macroIndex` (0..macroCount-1 of the core's table):
-    // the record is emptied to its name, repeat mode 0 and repeat count 1, stored so, and
-    // made the current macro; then the keyboard is grabbed for `window`. False (nothing
-    // changed) when already recording or when `macroIndex` is not a macro in use. When the
-    // grab is refused (another program holds the keyboard) recording still runs and keys
-    // reach it while the window has the focus; GrabHeld() tells.
+    // the record kept here is emptied to the macro's name, repeat mode 0 and repeat count 1
+    // (Record() shows it; the core's macro changes at Stop), and the keyboard is grabbed for
+    // `window`. Emits Changed(). False (nothing changed) when already recording or when
+    // `macroIndex` is not a macro in use. When the grab is refused (another program holds
+    // the keyboard) recording still runs and keys reach it while the window has the focus;
+    // GrabHeld() tells.
     bool Start(QWidget& window, int macroIndex);
     // Ends recording: the grab is released and the recorded steps (stepCount = the steps
     // recorded) are stored into the target macro through the core (memory only; saving
@@ -80,10 +81,15 @@ class MacroRecording : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Stop without the signal (the destructor: whoever listens may be gone). True when a
+    // recording ended.
+    bool End();
+
     driver::MouseDriver& driver_;
     macros::MacroRecorder recorder_;
     std::unique_ptr<KeyboardGrab> grab_;
     QPointer<QWidget> window_;
+    QMetaObject::Connection windowGone_;
 };
 
 }  // namespace trq::app
