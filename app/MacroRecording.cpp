@@ -17,7 +17,9 @@ MacroRecording::MacroRecording(driver::MouseDriver& driver,
                                QObject* parent)
     : QObject(parent), driver_(driver), recorder_(std::move(now)) {}
 
-MacroRecording::~MacroRecording() { End(); }
+MacroRecording::~MacroRecording() {
+    End();
+}
 
 bool MacroRecording::Start(QWidget& window, int macroIndex) {
     if (Active()) return false;
@@ -51,15 +53,25 @@ bool MacroRecording::End() {
     return true;
 }
 
-bool MacroRecording::Active() const { return recorder_.Recording(); }
+bool MacroRecording::Active() const {
+    return recorder_.Recording();
+}
 
-bool MacroRecording::GrabHeld() const { return grab_ != nullptr && grab_->Held(); }
+bool MacroRecording::GrabHeld() const {
+    return grab_ != nullptr && grab_->Held();
+}
 
-int MacroRecording::TargetMacro() const { return Active() ? recorder_.Target() : -1; }
+int MacroRecording::TargetMacro() const {
+    return Active() ? recorder_.Target() : -1;
+}
 
-int MacroRecording::PressCount() const { return recorder_.PressCount(); }
+int MacroRecording::PressCount() const {
+    return recorder_.PressCount();
+}
 
-int MacroRecording::ReleaseCount() const { return recorder_.ReleaseCount(); }
+int MacroRecording::ReleaseCount() const {
+    return recorder_.ReleaseCount();
+}
 
 macros::MacroRecord MacroRecording::Record() const {
     macros::MacroRecord record = recorder_.Record();
@@ -97,6 +109,7 @@ bool MacroRecording::eventFilter(QObject* watched, QEvent* event) {
             if (watched == window_) Stop();
             break;
         case QEvent::WindowStateChange:
+            // Qt tells a minimised window hidden too; this is for platforms that do not.
             if (watched == window_ && window_->isMinimized()) Stop();
             break;
         default:
