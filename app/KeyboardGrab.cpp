@@ -1,6 +1,10 @@
 #include "app/KeyboardGrab.h"
 
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <QWindow>
+#include <cstdlib>
 
 namespace trq::app {
 
@@ -14,6 +18,12 @@ KeyboardGrab::KeyboardGrab(QWidget& widget) : widget_(&widget) {
 
 KeyboardGrab::~KeyboardGrab() {
     if (widget_ != nullptr && QWidget::keyboardGrabber() == widget_) widget_->releaseKeyboard();
+    // Qt sends the release when its event loop next runs; the keyboard must not wait for
+    // that. A round trip, so the server has carried it out when this returns.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
 }
 
 }  // namespace trq::app
