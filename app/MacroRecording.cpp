@@ -27,6 +27,7 @@ bool MacroRecording::Start(QWidget& window, int macroIndex) {
     if (macroIndex < 0 || macroIndex >= table.macroCount) return false;
 
     recorder_.Start(macroIndex, table.records[static_cast<std::size_t>(macroIndex)]);
+    driver_.StoreUserMacro(macroIndex, recorder_.Record());
     window_ = &window;
     windowGone_ = connect(&window, &QObject::destroyed, this, &MacroRecording::Stop);
     // Every key of the program, whichever widget or pop-up it is for, so none of them acts

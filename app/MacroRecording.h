@@ -42,12 +42,12 @@ class MacroRecording : public QObject {
     MacroRecording& operator=(const MacroRecording&) = delete;
 
     // Starts recording into user macro `macroIndex` (0..macroCount-1 of the core's table):
-    // the record kept here is emptied to the macro's name, repeat mode 0 and repeat count 1
-    // (Record() shows it; the core's macro changes at Stop), and the keyboard is grabbed for
-    // `window`. Emits Changed(). False (nothing changed) when already recording or when
-    // `macroIndex` is not a macro in use. When the grab is refused (another program holds
-    // the keyboard) recording still runs and keys reach it while the window has the focus;
-    // GrabHeld() tells.
+    // the macro is emptied to its name, repeat mode 0 and repeat count 1 and stored so
+    // through the core, which makes it the current macro (while recording, a button press
+    // plays nothing of it); the keyboard is grabbed for `window`. Emits Changed(). False
+    // (nothing changed) when already recording or when `macroIndex` is not a macro in use.
+    // When the grab is refused (another program holds the keyboard) recording still runs
+    // and keys reach it while the window has the focus; GrabHeld() tells.
     bool Start(QWidget& window, int macroIndex);
     // Ends recording: the grab is released and the recorded steps (stepCount = the steps
     // recorded) are stored into the target macro through the core (memory only; saving
@@ -62,8 +62,8 @@ class MacroRecording : public QObject {
     // Down and up steps recorded since Start (kept after Stop until the next Start).
     int PressCount() const;
     int ReleaseCount() const;
-    // The record as recorded so far: its stepCount is the number of steps recorded (the
-    // core's copy gets them at Stop). For showing the steps while recording.
+    // The record as recorded so far, its stepCount the steps recorded: what the step list
+    // shows while recording (the core's copy gets the steps at Stop).
     macros::MacroRecord Record() const;
 
     // One key event (press or release) as the window receives it. True when it was taken

@@ -43,7 +43,7 @@ constexpr quint32 kEnter = 36;
 constexpr quint32 kMute = 121;  // no macro step can hold it
 
 // A window with a line edit holding the focus, and a core with two user macros, "one" holding
-// an old step and "two"; the recorder's clock is moved by hand.
+// an old step and "two" (current); the recorder's clock is moved by hand.
 class MacroRecordingTest : public ::testing::Test {
   protected:
     MacroRecordingTest() {
@@ -65,6 +65,7 @@ class MacroRecordingTest : public ::testing::Test {
         macros::SetRepeatCount(table.records[0], 7);
         macros::SetMacroName(table.records[1], u"two");
         table.macroCount = 2;
+        table.currentMacro = 1;
         driver->SetUserMacros(table);
 
         recording = std::make_unique<MacroRecording>(*driver, [this] { return now; });
@@ -147,7 +148,7 @@ TEST_F(MacroRecordingTest, KeysBecomeStepsAndReachNoWidget) {
     EXPECT_EQ(recording->ReleaseCount(), 5);
     EXPECT_EQ(recording->Record().stepCount, 10);
     EXPECT_EQ(changed.count(), 1 + 10);  // the start, then each step
-    EXPECT_EQ(StoredSteps(1), std::vector<std::string>{}) << "the core's macro changes at Stop";
+    EXPECT_EQ(StoredSteps(1), std::vector<std::string>{}) << "the core's macro gets them at Stop";
 
     recording->Stop();
     EXPECT_EQ(StoredSteps(1),
@@ -170,6 +171,11 @@ TEST_F(MacroRecordingTest, KeysBecomeStepsAndReachNoWidget) {
 // Recording into a macro empties it to its name; repeat mode off, repeat count 1.
 TEST_F(MacroRecordingTest, RecordingReplacesTheWholeMacro) {
     ASSERT_TRUE(recording->Start(*window, 0));
+    macros::MacroRecord emptied = macros::EmptyMacro();
+    macros::SetMacroName(emptied, u"one");
+    macros::SetRepeatCount(emptied, 1);
+    EXPECT_EQ(driver->UserMacros().records[0], emptied) << "emptied as the recording starts";
+    EXPECT_EQ(driver->UserMacros().currentMacro, 0);
     Press(kA, 10ms);
     Release(kA, 40ms);
     recording->Stop();
