@@ -281,6 +281,17 @@ void MouseDriver::SetUserMacros(const macros::UserMacroTable& table) {
     Tell(ChangeKind::Macros);
 }
 
+bool MouseDriver::StoreUserMacro(int index, const macros::MacroRecord& record) {
+    {
+        std::lock_guard lock(mutex_);
+        if (index < 0 || index >= userMacros_.macroCount) return false;
+        userMacros_.records[static_cast<std::size_t>(index)] = record;
+        userMacros_.currentMacro = index;
+    }
+    Tell(ChangeKind::Macros);
+    return true;
+}
+
 base::FileResult MouseDriver::DropUnappliedEdits() {
     base::FileResult written;
     {

@@ -212,6 +212,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Replaces the user macros (editing); the language's macro file stays the place they
     // are saved to. Tells Macros.
     void SetUserMacros(const macros::UserMacroTable& table);
+    // Stores `record` as user macro `index` (a recording) and makes it the current macro.
+    // False, storing nothing, when `index` is not a macro in use. Tells Macros.
+    bool StoreUserMacro(int index, const macros::MacroRecord& record);
 
     // Cancel: the edits not applied are dropped. The applied profile becomes current again,
     // with the settings the mouse runs (its own DPI and rate switches included), so a later

@@ -222,6 +222,12 @@ TEST_F(DriverApiTest, EachOperationTellsItsChangesWithNoLockHeld) {
         {"replace the macros",
          [](MouseDriver& d) { d.SetUserMacros(Macros(2, 30)); },
          {{ChangeKind::Macros, User}}},
+        {"store a recorded macro",
+         [](MouseDriver& d) { d.StoreUserMacro(1, macros::EmptyMacro()); },
+         {{ChangeKind::Macros, User}}},
+        {"store a recorded macro past the macros in use (refused)",
+         [](MouseDriver& d) { d.StoreUserMacro(2, macros::EmptyMacro()); },
+         {}},
         {"apply", [](MouseDriver& d) { d.Apply(); }, {{ChangeKind::Applied, User}}},
         {"switch the language",
          [](MouseDriver& d) { d.SwitchLanguage(kChinese); },
@@ -628,6 +634,28 @@ TEST_F(DriverApiTest, ResetToDefaultsRebuildsProfilesAndMacrosThenApplies) {
               (std::vector<DriverChange>{{ChangeKind::Settings, ChangeOrigin::User},
                                          {ChangeKind::Macros, ChangeOrigin::User},
                                          {ChangeKind::Applied, ChangeOrigin::User}}));
+}
+
+// A recording lands in its own macro only, which becomes the current one; an index not in
+// use stores nothing.
+TEST_F(DriverApiTest, StoringARecordedMacroTouchesOnlyThatMacro) {
+    StartUp();
+    driver->SetUserMacros(Macros(3, 30));
+    macros::MacroRecord recorded = macros::EmptyMacro();
+    recorded.keys[0] = {4, macros::kActionDown};
+    recorded.stepCount = 1;
+
+    for (int refused : {-1, 3, macros::kUserMacroCapacity})
+        EXPECT_FALSE(driver->StoreUserMacro(refused, recorded)) << refused;
+    EXPECT_EQ(driver->UserMacros().records, Macros(3, 30).records);
+
+    ASSERT_TRUE(driver->StoreUserMacro(1, recorded));
+    macros::UserMacroTable expected = Macros(3, 30);
+    expected.records[1] = recorded;
+    const macros::UserMacroTable table = driver->UserMacros();
+    EXPECT_EQ(table.records, expected.records);
+    EXPECT_EQ(table.macroCount, 3);
+    EXPECT_EQ(table.currentMacro, 1);
 }
 
 }  // namespace
