@@ -11,11 +11,13 @@
 #include "app/MacroPageAdapter.h"
 #include "app/DriverEvents.h"
 #include "app/MessageBoxNotifier.h"
+#include "app/ProfileFileDialogs.h"
 #include "app/SingleInstance.h"
 #include "app/SkinPreload.h"
 #include "app/StopRequest.h"
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
+#include "driver/MouseDriver.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
@@ -128,10 +130,17 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     QApplication::setQuitOnLastWindowClosed(false);
     int code = kOk;
     {
+        driver::MouseDriver& driver = session->Driver();
+        notifier.SetLanguage([&driver] { return driver.Language(); });
         WindowHooks hooks;
-        hooks.macroPage = std::make_unique<MacroPageAdapter>(session->Driver(), notifier);
+        auto profileFiles =
+            std::make_unique<ProfileFileDialogs>(driver, session->Paths().moduleFolder);
+        ProfileFileDialogs& profileDialogs = *profileFiles;
+        hooks.profileFiles = std::move(profileFiles);
+        hooks.macroPage = std::make_unique<MacroPageAdapter>(driver, notifier);
         CTRQ_GMouseDlg dialog(*session, events, notifier, std::move(hooks));
         notifier.SetWindow(&dialog);
+        profileDialogs.SetWindow(&dialog);
         // Queued: a quit asked for before exec() has started would be lost; an end during
         // the start-up is seen by the start-up itself, and exec() is then never entered.
         QObject::connect(&dialog, &CTRQ_GMouseDlg::ended, qApp, &QCoreApplication::quit,
@@ -161,6 +170,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
             dialog.ExitDriver();
         }
         notifier.SetWindow(nullptr);
+        notifier.SetLanguage({});
     }
     return code;
 }

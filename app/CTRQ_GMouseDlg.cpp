@@ -609,7 +609,7 @@ void CTRQ_GMouseDlg::ShowWindowMenu(QPoint globalPos) {
 }
 
 void CTRQ_GMouseDlg::ShowAbout() {
-    CAboutDlg about(this);
+    CAboutDlg about(session_.Driver().Language(), this);
     about.exec();
 }
 

@@ -454,6 +454,11 @@ ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, Impor
     return result;
 }
 
+base::FileResult MouseDriver::ExportProfile(const std::filesystem::path& file) const {
+    const std::lock_guard files(FileLock());
+    return settings::ExportProfile(file, Settings());
+}
+
 ImportResult MouseDriver::ImportMacros(const std::filesystem::path& file, ImportTarget target) {
     ImportResult result;
     {

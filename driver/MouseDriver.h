@@ -249,6 +249,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // the file lock held from the read to the write. A file that is missing, unreadable or
     // holds no profile changes nothing. Tells Settings.
     ImportResult ImportProfile(const std::filesystem::path& file, ImportTarget target);
+    // Writes the live settings into section Config7 of `file` (other content stays), under
+    // the file lock: the file may be config.ini itself, which the saver updates too.
+    base::FileResult ExportProfile(const std::filesystem::path& file) const;
     // The same for a macro file: the user macros are replaced (currentMacroFile stays the
     // language's file), with ImportTarget::Files also saved into it. Tells Macros.
     ImportResult ImportMacros(const std::filesystem::path& file, ImportTarget target);
