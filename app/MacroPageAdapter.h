@@ -1,18 +1,28 @@
 #pragma once
 
 // The window's macro page hooks, carried out by the macro page editor (macros/ui/MacroPage)
-// and the recorder.
+// with the recorder (MacroRecording) and the program's file dialogs.
 
+#include <memory>
+
+#include "app/MacroRecording.h"
 #include "app/WindowHooks.h"
 #include "macros/ui/MacroPage.h"
 
 namespace trq::app {
 
+// The macro files' dialogs: "*.dat" files, starting in `folder`, ".dat" added to a name
+// typed without one, and a question before a file is replaced; in the interface language.
+macrosui::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver);
+
 class MacroPageAdapter final : public MacroPageHooks {
   public:
     // `driver` and `notifier` must outlive it.
     MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier,
-                     macrosui::MacroFileChooser files = macrosui::SystemMacroFileDialogs());
+                     macrosui::MacroFileChooser files);
+    MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier)
+        : MacroPageAdapter(driver, notifier, MacroFileDialogs(driver)) {}
+    ~MacroPageAdapter() override;
 
     void CreateControls(QWidget& window, const skin::SkinLayouts& layouts) override;
     void DestroyControls() override;
@@ -24,8 +34,13 @@ class MacroPageAdapter final : public MacroPageHooks {
     int ReleaseCount() const override;
 
     macrosui::MacroPage& Page() { return page_; }
+    MacroRecording& Recorder() { return recording_; }
 
   private:
+    class RecorderLink;
+
+    MacroRecording recording_;
+    std::unique_ptr<RecorderLink> link_;
     macrosui::MacroPage page_;
 };
 

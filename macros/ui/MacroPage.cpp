@@ -215,7 +215,7 @@ void MacroPage::SaveMacroSettings() {
     const std::uint16_t count = macros::RepeatCountFromText(text);
     if (typed != count) repeatCount_->setText(QString::number(count));
     const base::FileResult saved = driver_.SaveMacroSettings(count);
-    if (!saved.ok()) Report(base::Describe(saved));
+    if (!saved.ok()) Report(base::Describe(saved, language_));
 }
 
 void MacroPage::ToggleRepeatMode() {
@@ -241,12 +241,17 @@ void MacroPage::ShowRepeatEdit(const std::string& text, bool enabled) {
 
 void MacroPage::ImportMacros() {
     if (!files_.openFile) return;
+    // The recorded steps belong to the macros shown now, not to the imported ones.
+    if (Recording()) {
+        recorder_->Stop();
+        RecordingStopped();
+    }
     const auto file = files_.openFile(window_, driver_.UserMacros().currentMacroFile.parent_path());
     if (!file) return;
     const driver::ImportResult result = driver_.ImportMacros(*file, driver::ImportTarget::Memory);
     if (!result.ok()) {
         // A file that is missing, unreadable or holds no macros changes nothing.
-        Report(base::Describe(result.read));
+        Report(base::Describe(result.read, language_));
         return;
     }
     RefreshMacroNameList();
@@ -258,7 +263,7 @@ void MacroPage::ExportMacros() {
     const auto file = files_.saveFile(window_, table.currentMacroFile.parent_path());
     if (!file) return;
     const base::FileResult written = macros::SaveUserMacros(*file, table);
-    if (!written.ok()) Report(base::Describe(written));
+    if (!written.ok()) Report(base::Describe(written, language_));
 }
 
 // --- Recording ---
@@ -280,18 +285,19 @@ void MacroPage::ToggleRecording() {
     if (!nameList_ || nameList_->count() == 0 || recorder_ == nullptr || !window_) return;
     if (recorder_->Active()) {
         recorder_->Stop();
-        RefreshStepList(nameList_->currentRow());
-    } else {
-        const int line = std::max(nameList_->currentRow(), 0);
-        ShowRepeatEdit("1", false);
-        stepList_->clear();
-        pressCount_ = 0;
-        releaseCount_ = 0;
-        recorder_->Start(*window_, line);
+        RecordingStopped();
+        return;
     }
+    if (!recorder_->Start(*window_, std::max(nameList_->currentRow(), 0))) return;
+    RecordingChanged();
 }
 
 void MacroPage::RecordingChanged() {
+    if (!stepList_ || recorder_ == nullptr) return;
+    ShowSteps(recorder_->Record(), -1);
+}
+
+void MacroPage::RecordingStopped() {
     if (nameList_) RefreshStepList(driver_.UserMacros().currentMacro);
 }
 
@@ -301,20 +307,26 @@ void MacroPage::RefreshStepList(int macro) {
     pressCount_ = 0;
     releaseCount_ = 0;
     if (!stepList_) return;
-    stepList_->clear();
     const macros::UserMacroTable table = driver_.UserMacros();
-    if (macro < 0 || macro >= table.macroCount) return;
-    const macros::MacroRecord& record = table.records[static_cast<std::size_t>(macro)];
+    if (macro < 0 || macro >= table.macroCount) {
+        stepList_->clear();
+        return;
+    }
+    ShowSteps(table.records[static_cast<std::size_t>(macro)], selectedLine_);
+}
+
+// `selectLine` -1: the last line.
+void MacroPage::ShowSteps(const macros::MacroRecord& record, int selectLine) {
+    stepList_->clear();
     // Also for a macro without steps: an edit left showing another macro's count would be
     // saved into this one.
     const macros::RepeatEditState repeat = macros::RepeatEdit(record);
     ShowRepeatEdit(repeat.text, repeat.enabled);
-    if (record.stepCount == 0) return;
     const macros::StepLines lines = macros::StepListLines(record);
     for (const std::string& line : lines.lines) stepList_->addItem(QString::fromStdString(line));
     pressCount_ = lines.pressCount;
     releaseCount_ = lines.releaseCount;
-    SelectStepLine(Recording() ? stepList_->count() - 1 : selectedLine_);
+    SelectStepLine(selectLine < 0 ? stepList_->count() - 1 : selectLine);
 }
 
 void MacroPage::SelectStepLine(int line) {

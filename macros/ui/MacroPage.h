@@ -17,7 +17,8 @@
 
 #include "base/Language.h"
 #include "base/Notifier.h"
-#include "macros/ui/MacroFileDialogs.h"
+#include "macros/MacroRecord.h"
+#include "macros/ui/MacroFileChooser.h"
 #include "skin/SkinLayout.h"
 #include "skin/ui/CEditableListBox.h"
 
@@ -37,11 +38,14 @@ class RecorderControl {
   public:
     virtual ~RecorderControl() = default;
     virtual bool Active() const = 0;
-    // Records into user macro `macroIndex`; the keyboard goes to `window` meanwhile.
-    virtual void Start(QWidget& window, int macroIndex) = 0;
+    // Records into user macro `macroIndex`; the keyboard goes to `window` meanwhile. False
+    // when it did not start.
+    virtual bool Start(QWidget& window, int macroIndex) = 0;
     virtual void Stop() = 0;
     virtual int PressCount() const = 0;
     virtual int ReleaseCount() const = 0;
+    // The macro as recorded so far (its stepCount the steps recorded).
+    virtual macros::MacroRecord Record() const = 0;
 };
 
 // Control ids, as the page has always had them (object names carry them for tests and tools).
@@ -78,8 +82,12 @@ class MacroPage : public QObject {
     void SaveMacroSettings();
     void ToggleRepeatMode();
 
-    // The recorder added a step: the list follows, its last line selected.
+    // The recorder added a step: the list shows what is recorded so far, its last line
+    // selected.
     void RecordingChanged();
+    // Recording ended (by the button, or the window hidden or minimised): the list shows the
+    // recorded macro as the core holds it.
+    void RecordingStopped();
 
     // A right-button release at `globalPos` on the step list: picks the line and the step the
     // menu's commands act on, and shows the menu when the release was on a line (or anywhere
@@ -103,6 +111,7 @@ class MacroPage : public QObject {
   private:
     void SelectMacro();
     void RefreshStepList(int macro);
+    void ShowSteps(const macros::MacroRecord& record, int selectLine);
     void ApplyEditedDelay();
     void ShowRepeatEdit(const std::string& text, bool enabled);
     void SelectNameLine(int line);

@@ -41,13 +41,15 @@ class KeptMessages final : public base::Notifier {
 class FakeRecorder final : public RecorderControl {
   public:
     bool Active() const override { return active; }
-    void Start(QWidget&, int macroIndex) override {
+    bool Start(QWidget&, int macroIndex) override {
         active = true;
         target = macroIndex;
+        return true;
     }
     void Stop() override { active = false; }
     int PressCount() const override { return 7; }
     int ReleaseCount() const override { return 6; }
+    macros::MacroRecord Record() const override { return macros::EmptyMacro(); }
     bool active = false;
     int target = -1;
 };

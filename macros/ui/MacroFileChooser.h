@@ -1,7 +1,7 @@
 #pragma once
 
-// How the macro page asks for a macro file to import from or export to. The page takes the
-// two questions as functions, so tests answer them without a dialog.
+// How the macro page asks for a macro file to import from or export to: two questions the
+// window answers with its file dialogs (tests answer them without a dialog).
 
 #include <filesystem>
 #include <functional>
@@ -21,9 +21,5 @@ struct MacroFileChooser {
                                                        const std::filesystem::path& folder)>
         saveFile;
 };
-
-// The system's file dialogs offering "*.dat" files: the save dialog adds ".dat" to a name
-// without an extension and asks before overwriting a file.
-MacroFileChooser SystemMacroFileDialogs();
 
 }  // namespace trq::macrosui
