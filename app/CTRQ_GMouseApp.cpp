@@ -10,6 +10,7 @@
 #include "app/CTRQ_GMouseDlg.h"
 #include "app/MacroPageAdapter.h"
 #include "app/DriverEvents.h"
+#include "app/FunctionMenus.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/ProfileFileDialogs.h"
 #include "app/SingleInstance.h"
@@ -138,6 +139,8 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         ProfileFileDialogs& profileDialogs = *profileFiles;
         hooks.profileFiles = std::move(profileFiles);
         hooks.macroPage = std::make_unique<MacroPageAdapter>(driver, notifier);
+        hooks.functionMenus = std::make_unique<FunctionMenus>(
+            driver, notifier, QString::fromStdString(paths.SkinFolder().string()));
         CTRQ_GMouseDlg dialog(*session, events, notifier, std::move(hooks));
         notifier.SetWindow(&dialog);
         profileDialogs.SetWindow(&dialog);

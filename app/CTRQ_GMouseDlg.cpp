@@ -259,6 +259,7 @@ void CTRQ_GMouseDlg::WarmUpTexts() {
 }
 
 void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {
+    hooks_.functionMenus->BeforeWindowPaint();
     if (!pictures_) return;
     skin::PaintPlan plan = CurrentPlan();
     const QRegion& region = event->region();
@@ -381,7 +382,12 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
             SaveProfile();
             break;
         case PressKind::OpenFunctionMenu:
-            hooks_.functionMenus->Open(action.value, globalPos.toPoint());
+            hooks_.functionMenus->Open(*this, layouts_, action.value);
+            // The left-button warning's modal loop took this press's release.
+            if (leftButtonHeld_ && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                leftButtonHeld_ = false;
+                Refresh();
+            }
             break;
         case PressKind::DragWindow:
             ArmDrag(globalPos);
@@ -450,6 +456,7 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
 
 void CTRQ_GMouseDlg::GoToPage(skin::Page to) {
     const skin::PageChange change = skin::ChangePage(page_, to);
+    hooks_.functionMenus->Close();
     if (change.destroyMacroControls) hooks_.macroPage->DestroyControls();
     page_ = change.to;
     // Only the shown page's pictures stay decoded.
@@ -527,6 +534,7 @@ void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
     StopRecording();
     // The new language's layouts come before its macros: a missing layout file ends the
     // program before anything about the macro file is said.
+    hooks_.functionMenus->Close();  // its texts are the old language's layouts
     bool layoutsLoaded = false;
     const driver::LanguageResult result = session_.Driver().SwitchLanguage(
         language, [&] { return layoutsLoaded = LoadLayouts(language); });
@@ -597,6 +605,7 @@ void CTRQ_GMouseDlg::Minimise() {
 void CTRQ_GMouseDlg::ExitDriver() {
     if (ended_) return;
     ended_ = true;
+    hooks_.functionMenus->Close();
     preview_.Stop();
     tray_->Remove();
     coreShutdown_.Run();
@@ -623,6 +632,10 @@ void CTRQ_GMouseDlg::ShowAbout() {
 void CTRQ_GMouseDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
+            // Closes an open function menu (the menu never has the focus), never the window.
+            hooks_.functionMenus->Close();
+            event->accept();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Never end or hide the window.
@@ -662,6 +675,7 @@ void CTRQ_GMouseDlg::showEvent(QShowEvent* event) {
 
 void CTRQ_GMouseDlg::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    hooks_.functionMenus->Close();
     UpdatePreviewRunning();
     // A window in the tray may stay there for days: it keeps no pictures meanwhile.
     if (pictures_) pictures_->Release();
@@ -670,7 +684,10 @@ void CTRQ_GMouseDlg::hideEvent(QHideEvent* event) {
 
 void CTRQ_GMouseDlg::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) UpdatePreviewRunning();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized()) hooks_.functionMenus->Close();
+        UpdatePreviewRunning();
+    }
 }
 
 void CTRQ_GMouseDlg::UpdatePreviewRunning() {
