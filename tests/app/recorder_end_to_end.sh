@@ -99,7 +99,11 @@ stop_app() {
 
 # --- Stop: the keys were the recorder's, and only its ---
 make_home "$work/home"
-start_app
+if ! start_app; then
+    check "the window shows" false
+    e2e_finish
+    exit
+fi
 record_keys
 check "while recording the window stays shown (Escape and Enter close nothing)" window_shown
 click_item "$advanced_layout" 4
@@ -142,7 +146,10 @@ unplug() { echo unplug >"$pipe" && wait_for ended "$pid"; }
 way_out "unplugging the mouse" unplug
 terminate() { kill -TERM "$pid" && wait_for ended "$pid"; }
 way_out "SIGTERM" terminate
-killed() { kill -KILL "$pid" && wait_for ended "$pid"; }
+killed() {
+    kill -KILL "$pid" && wait_for ended "$pid"
+    wait "$pid" 2>/dev/null  # reaped quietly
+}
 way_out "the program killed" killed
 
 e2e_finish
