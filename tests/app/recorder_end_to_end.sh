@@ -65,10 +65,11 @@ keys_since() {  # mark: the keycodes of the key presses the client got after the
 focus_other() { xdotool windowfocus --sync "$other"; }
 # B typed to the other client arrives, after every key typed before it: so when B is the only
 # key it got since `mark`, none of those reached it and nothing holds the keyboard now.
+b_arrived() { keys_since "$1" | grep -qx 56; }
 only_b_since() {
     focus_other
     xdotool key b
-    wait_for test "$(presses)" -gt "$1" && sleep 0.2 && test "$(keys_since "$1")" = 56
+    wait_for b_arrived "$1" && test "$(keys_since "$1")" = 56
 }
 check "the other client gets the keys typed to it" only_b_since "$(presses)"
 
@@ -85,12 +86,18 @@ start_app() {
 }
 # Record, then keys typed to the other client: Shift+A (xdotool lets go of Shift first), the
 # right Shift by its keycode (by name xdotool presses the left one), Escape and Enter.
+# The keys are typed once the focused client was told the keyboard is grabbed (a focus-out
+# "NotifyGrab"), not after some time.
+grabs() { grep -c 'mode NotifyGrab' "$work/xev.log"; }
+more_grabs_than() { [ "$(grabs)" -gt "$1" ]; }
 record_keys() {
-    mark="$(presses)"
-    click_item "$advanced_layout" 4
     focus_other
+    mark="$(presses)"
+    local grabs_before
+    grabs_before="$(grabs)"
+    click_item "$advanced_layout" 4
+    wait_for more_grabs_than "$grabs_before" || return 1
     xdotool key shift+a 62 Escape Return
-    sleep 0.3
 }
 stop_app() {
     kill -TERM "$pid" 2>/dev/null
@@ -104,7 +111,7 @@ if ! start_app; then
     e2e_finish
     exit
 fi
-record_keys
+check "Record grabs the keyboard" record_keys
 check "while recording the window stays shown (Escape and Enter close nothing)" window_shown
 click_item "$advanced_layout" 4
 check "after Stop the other client gets keys again, and none typed while recording" \
@@ -117,8 +124,9 @@ steps() {
         awk '{ printf "%d", substr($0, 130, 3); for (i = 0; i < 10; i++)
                  printf " %d/%d", substr($0, 133 + 12 * i, 3), substr($0, 136 + 12 * i, 3) }'
 }
+steps_are() { [ "$(steps)" = "$1" ]; }
 check "the recorded steps are the keys typed, by their place" \
-    wait_for test "$(steps)" = "10 160/1 65/1 160/2 65/2 161/1 161/2 27/1 27/2 13/1 13/2"
+    wait_for steps_are "10 160/1 65/1 160/2 65/2 161/1 161/2 27/1 27/2 13/1 13/2"
 stop_app
 
 # --- every other way out gives the keyboard back ---
@@ -127,7 +135,7 @@ way_out() {  # description, then the command that ends the recording
     shift
     make_home "$work/home"
     start_app || { check "$what: the window shows" false; return; }
-    record_keys
+    check "$what: Record grabs the keyboard" record_keys
     "$@"
     check "$what: the other client gets keys again, and none typed while recording" \
         only_b_since "$mark"
