@@ -18,6 +18,13 @@ source "$root/tests/support/e2e.sh"
 source "$root/tests/support/window_e2e.sh"
 
 ended() { ! kill -0 "$1" 2>/dev/null; }
+# On a failure, what the program said.
+e2e_extra_cleanup() {
+    if [ "$failed" -gt 0 ] && [ -s "$work/err" ]; then
+        echo "--- the program's stderr:"
+        cat "$work/err"
+    fi
+}
 
 main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
 advanced_layout="$work/home/skins/INI_EN/skin_advance_en.ini"
@@ -81,22 +88,44 @@ start_app() {
     wait_for window_shown || return 1
     WID="$(xdotool search --onlyvisible --name "$title" | head -1)"
     eval "$(xdotool getwindowgeometry --shell "$WID")"
-    sleep 0.5
-    click_item "$main_layout" 10  # the Advanced page
+    wait_for to_advanced_page
+}
+# Which page the window shows: the page whose picture the screen is closest to.
+page_shown() {
+    local best="" best_score="" page score
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
+    for page in main advanced; do
+        score="$(compare -metric RMSE "$work/shot.png" "$work/home/skins/${page}_normal.jpg" null: 2>&1 |
+            cut -d' ' -f1)"
+        if [ -z "$best" ] || awk -v a="$score" -v b="$best_score" 'BEGIN { exit !(a < b) }'; then
+            best="$page"
+            best_score="$score"
+        fi
+    done
+    echo "$best"
+}
+# Clicks the Advanced tab until the page shows (a window just shown may not take clicks yet).
+to_advanced_page() {
+    click_item "$main_layout" 10
+    [ "$(page_shown)" = advanced ]
 }
 # Record, then keys typed to the other client: Shift+A (xdotool lets go of Shift first), the
 # right Shift by its keycode (by name xdotool presses the left one), Escape and Enter.
-# The keys are typed once the focused client was told the keyboard is grabbed (a focus-out
-# "NotifyGrab"), not after some time.
-grabs() { grep -c 'mode NotifyGrab' "$work/xev.log"; }
-more_grabs_than() { [ "$(grabs)" -gt "$1" ]; }
+# The keys are typed once the other client was told the keyboard is grabbed: a focus-out
+# "NotifyGrab" when it had the focus, else (the window took the focus when clicked) a
+# focus-in "NotifyWhileGrabbed" as it takes the focus back; not after some time.
+grabs() { grep -c 'mode NotifyGrab\|mode NotifyWhileGrabbed' "$work/xev.log"; }
+grab_told() {
+    focus_other
+    [ "$(grabs)" -gt "$1" ]
+}
 record_keys() {
     focus_other
     mark="$(presses)"
     local grabs_before
     grabs_before="$(grabs)"
     click_item "$advanced_layout" 4
-    wait_for more_grabs_than "$grabs_before" || return 1
+    wait_for grab_told "$grabs_before" || return 1
     xdotool key shift+a 62 Escape Return
 }
 stop_app() {
