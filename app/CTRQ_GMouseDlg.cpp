@@ -97,6 +97,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     setWindowIcon(tray_->Icon());
     driver::StartUpSteps steps;
     steps.stopRequested = [this] { return ended_ || StopRequest::Requested(); };
+    steps.tellMouseAbsent = tellMouseAbsent_;
     steps.afterSettings = [&] {
         setWindowTitle(FromUtf8(base::kWindowTitle));
         const base::Language language = driver.Language();
@@ -716,6 +717,7 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
     if (ended_) return;
     if (change.what == driver::ChangeKind::MouseRemoved) {
         ExitDriver();
+        if (tellUnplugged_) tellUnplugged_();
         return;
     }
     if (change.what == driver::ChangeKind::WriteFailed) {
