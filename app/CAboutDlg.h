@@ -2,14 +2,17 @@
 
 #include <QDialog>
 
+#include "base/Language.h"
+
 namespace trq::app {
 
-// The about box: "About TRQ_GMouse", the icon, the version and an OK button.
+// The about box: its title, the icon, the version, a line on what the program does and an
+// OK button, in the interface language and the skin's colours.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(base::Language language, QWidget* parent = nullptr);
 };
 
 }  // namespace trq::app

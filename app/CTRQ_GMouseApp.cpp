@@ -8,14 +8,17 @@
 
 #include "app/AppOptions.h"
 #include "app/CTRQ_GMouseDlg.h"
+#include "app/MacroPageAdapter.h"
 #include "app/DriverEvents.h"
 #include "app/FunctionMenus.h"
 #include "app/MessageBoxNotifier.h"
+#include "app/ProfileFileDialogs.h"
 #include "app/SingleInstance.h"
 #include "app/SkinPreload.h"
 #include "app/StopRequest.h"
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
+#include "driver/MouseDriver.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
 #include "session/ProgramFolders.h"
@@ -143,11 +146,19 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     QApplication::setQuitOnLastWindowClosed(false);
     int code = kOk;
     {
+        driver::MouseDriver& driver = session->Driver();
+        notifier.SetLanguage([&driver] { return driver.Language(); });
         WindowHooks hooks;
+        auto profileFiles =
+            std::make_unique<ProfileFileDialogs>(driver, session->Paths().moduleFolder);
+        ProfileFileDialogs& profileDialogs = *profileFiles;
+        hooks.profileFiles = std::move(profileFiles);
+        hooks.macroPage = std::make_unique<MacroPageAdapter>(driver, notifier);
         hooks.functionMenus = std::make_unique<FunctionMenus>(
-            session->Driver(), notifier, QString::fromStdString(paths.SkinFolder().string()));
+            driver, notifier, QString::fromStdString(paths.SkinFolder().string()));
         CTRQ_GMouseDlg dialog(*session, events, notifier, std::move(hooks));
         notifier.SetWindow(&dialog);
+        profileDialogs.SetWindow(&dialog);
         dialog.SetUnplugNotice(
             [&session] { session::TellUnplugged(session->Driver().Language()); });
         if (options.hidden) {
@@ -198,6 +209,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
             dialog.ExitDriver();
         }
         notifier.SetWindow(nullptr);
+        notifier.SetLanguage({});
     }
     return code;
 }

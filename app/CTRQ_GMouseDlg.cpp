@@ -523,6 +523,7 @@ void CTRQ_GMouseDlg::HideDroppingChanges() {
 }
 
 void CTRQ_GMouseDlg::ResetToDefaults() {
+    StopRecording();
     const driver::ResetResult result = session_.Driver().ResetToDefaults();
     Report(result.profiles);
     Report(result.macros);
@@ -534,7 +535,13 @@ void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
     session_.Driver().ToggleLoopWhileHeld();
 }
 
+void CTRQ_GMouseDlg::StopRecording() {
+    // The steps land in the macro they were recorded for, before the macros are replaced.
+    if (hooks_.macroPage->Recording()) hooks_.macroPage->Act(skin::PressKind::ToggleRecording);
+}
+
 void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
+    StopRecording();
     hooks_.functionMenus->Close();  // it shows the old language's texts
     // The new language's layouts come before its macros: a missing layout file ends the
     // program before anything about the macro file is said.
@@ -628,7 +635,7 @@ void CTRQ_GMouseDlg::ShowWindowMenu(QPoint globalPos) {
 }
 
 void CTRQ_GMouseDlg::ShowAbout() {
-    CAboutDlg about(this);
+    CAboutDlg about(session_.Driver().Language(), this);
     about.exec();
 }
 

@@ -163,6 +163,7 @@ class CTRQ_GMouseDlg : public QWidget {
     void PickProfile(int profile);
     void HideDroppingChanges();
     void ResetToDefaults();
+    void StopRecording();
     void ToggleLoopWhileHeld();
     void Minimise();
     void ShowWindowMenu(QPoint globalPos);

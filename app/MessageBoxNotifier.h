@@ -4,7 +4,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
+#include "base/Language.h"
 #include "base/Notifier.h"
 
 namespace trq::app {
@@ -13,6 +15,9 @@ class MessageBoxNotifier final : public base::Notifier {
   public:
     // The boxes are owned by `window` once it is set (centred on it), else free-standing.
     void SetWindow(QWidget* window) { window_ = window; }
+    // Where the boxes learn the interface language for their buttons (English until set).
+    // Called by the thread that tells the message, so it must be safe on any thread.
+    void SetLanguage(std::function<base::Language()> language) { language_ = std::move(language); }
 
     // Modal on the window thread. From another thread the box is queued to the window
     // thread and this returns at once: a worker never waits for the user. Once a stop is
@@ -21,6 +26,7 @@ class MessageBoxNotifier final : public base::Notifier {
 
   private:
     QPointer<QWidget> window_;
+    std::function<base::Language()> language_;
 };
 
 }  // namespace trq::app

@@ -25,4 +25,28 @@ std::string Describe(const FileResult& result) {
     return "cannot use " + file;
 }
 
+std::string Describe(const FileResult& result, Language language) {
+    if (language == Language::English) return Describe(result);
+    const std::string file = result.path.empty() ? std::string("（无文件）") : result.path;
+    const auto why = [&](const char* fallback) {
+        return result.reason.empty() ? std::string(fallback) : result.reason;
+    };
+    switch (result.error) {
+        case FileError::None:
+            return file + "：成功";
+        case FileError::NotFound:
+            return "无法读取 " + file + "：文件不存在";
+        case FileError::ReadFailed:
+            return "无法读取 " + file + "：" + why("无法读取文件");
+        case FileError::NothingFound:
+            return file + " 中没有可导入的内容：" + why("没有可用的内容");
+        case FileError::ReadOnly:
+            return "无法写入 " + file + "：文件为只读";
+        case FileError::WriteFailed:
+            return "无法写入 " + file + "：" + why("无法写入文件") +
+                   (result.oldFileKept ? "（原文件保持不变）" : "");
+    }
+    return "无法使用 " + file;
+}
+
 }  // namespace trq::base

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/Language.h"
+
 namespace trq::base {
 
 // What went wrong with a file at the program's edge. Reads of missing files are not
@@ -32,5 +34,9 @@ struct FileResult {
 // One English line for a log or stderr, naming the file and why, e.g.
 // "cannot write /x/config.ini: No space left on device (old contents kept)".
 std::string Describe(const FileResult& result);
+// The same for the user, in the interface language: the English line above, or its Chinese
+// counterpart ("无法写入 /x/a.ini：Permission denied（原文件保持不变）"). The system's reason
+// stays as the system gave it.
+std::string Describe(const FileResult& result, Language language);
 
 }  // namespace trq::base

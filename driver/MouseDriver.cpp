@@ -1,6 +1,7 @@
 #include "driver/MouseDriver.h"
 
 #include "macros/MacroFile.h"
+#include "macros/StepList.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsFile.h"
 
@@ -280,6 +281,17 @@ void MouseDriver::SetUserMacros(const macros::UserMacroTable& table) {
     Tell(ChangeKind::Macros);
 }
 
+bool MouseDriver::StoreUserMacro(int index, const macros::MacroRecord& record) {
+    {
+        std::lock_guard lock(mutex_);
+        if (index < 0 || index >= userMacros_.macroCount) return false;
+        userMacros_.records[static_cast<std::size_t>(index)] = record;
+        userMacros_.currentMacro = index;
+    }
+    Tell(ChangeKind::Macros);
+    return true;
+}
+
 base::FileResult MouseDriver::DropUnappliedEdits() {
     base::FileResult written;
     {
@@ -333,6 +345,93 @@ void MouseDriver::ToggleRepeatMode() {
     if (settingsChanged) Tell(ChangeKind::Settings);
 }
 
+macros::NewMacroOutcome MouseDriver::NewMacro(std::u16string_view name) {
+    macros::NewMacroOutcome outcome;
+    {
+        std::lock_guard lock(mutex_);
+        outcome = macros::NewMacro(userMacros_, name);
+    }
+    if (outcome == macros::NewMacroOutcome::Created ||
+        outcome == macros::NewMacroOutcome::Selected) {
+        Tell(ChangeKind::Macros);
+    }
+    return outcome;
+}
+
+bool MouseDriver::DeleteMacro(int selected) {
+    bool deleted = false;
+    {
+        std::lock_guard lock(mutex_);
+        deleted = macros::DeleteMacro(userMacros_, selected);
+    }
+    if (deleted) Tell(ChangeKind::Macros);
+    return deleted;
+}
+
+bool MouseDriver::SelectMacro(int index) {
+    bool selected = false;
+    {
+        std::lock_guard lock(mutex_);
+        selected = macros::SelectMacro(userMacros_, index);
+    }
+    if (selected) Tell(ChangeKind::Macros);
+    return selected;
+}
+
+base::FileResult MouseDriver::SaveMacroSettings(std::uint16_t repeatCount) {
+    base::FileResult saved;
+    {
+        std::lock_guard files(FileLock());
+        macros::UserMacroTable table;
+        {
+            std::lock_guard lock(mutex_);
+            const int current = userMacros_.currentMacro;
+            if (current >= 0 && current < userMacros_.macroCount) {
+                macros::SetRepeatCount(userMacros_.records[static_cast<std::size_t>(current)],
+                                       repeatCount);
+            }
+            table = userMacros_;
+        }
+        saved = macros::SaveUserMacros(table.currentMacroFile, table);
+    }
+    Tell(ChangeKind::Macros);
+    return saved;
+}
+
+template <typename Edit>
+MouseDriver::StepEdit MouseDriver::EditMacro(int macro, Edit&& edit) {
+    StepEdit result = StepEdit::NoMacro;
+    {
+        std::lock_guard lock(mutex_);
+        if (macro < 0 || macro >= userMacros_.macroCount) return StepEdit::NoMacro;
+        result = edit(userMacros_.records[static_cast<std::size_t>(macro)]);
+    }
+    if (result == StepEdit::Done) Tell(ChangeKind::Macros);
+    return result;
+}
+
+MouseDriver::StepEdit MouseDriver::InsertStep(int macro, int position, std::uint8_t code,
+                                              std::uint8_t action) {
+    return EditMacro(macro, [&](macros::MacroRecord& record) {
+        return macros::InsertStep(record, position, code, action) ? StepEdit::Done
+                                                                  : StepEdit::Overflow;
+    });
+}
+
+MouseDriver::StepEdit MouseDriver::DeleteStep(int macro, int step) {
+    return EditMacro(macro, [&](macros::MacroRecord& record) {
+        return macros::DeleteStep(record, step) ? StepEdit::Done : StepEdit::NoStep;
+    });
+}
+
+MouseDriver::StepEdit MouseDriver::SetStepDelay(int macro, int step, std::uint16_t delayMs) {
+    return EditMacro(macro, [&](macros::MacroRecord& record) {
+        if (step < 0 || step >= record.stepCount) return StepEdit::NoStep;
+        macros::SetStepDelay(record, step, delayMs);
+        return StepEdit::Done;
+    });
+}
+
 ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, ImportTarget target) {
     ImportResult result;
     settings::DeviceSettings imported;
@@ -353,6 +452,11 @@ ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, Impor
     }
     Tell(ChangeKind::Settings);
     return result;
+}
+
+base::FileResult MouseDriver::ExportProfile(const std::filesystem::path& file) const {
+    const std::lock_guard files(FileLock());
+    return settings::ExportProfile(file, Settings());
 }
 
 ImportResult MouseDriver::ImportMacros(const std::filesystem::path& file, ImportTarget target) {

@@ -32,6 +32,7 @@
 #include "driver/DriverChange.h"
 #include "driver/DriverSnapshot.h"
 #include "driver/SwitchSaver.h"
+#include "macros/MacroPageRules.h"
 #include "macros/MacroTables.h"
 #include "settings/DesktopSettings.h"
 #include "settings/DeviceSettings.h"
@@ -211,6 +212,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Replaces the user macros (editing); the language's macro file stays the place they
     // are saved to. Tells Macros.
     void SetUserMacros(const macros::UserMacroTable& table);
+    // Stores `record` as user macro `index` (a recording) and makes it the current macro.
+    // False, storing nothing, when `index` is not a macro in use. Tells Macros.
+    bool StoreUserMacro(int index, const macros::MacroRecord& record);
 
     // Cancel: the edits not applied are dropped. The applied profile becomes current again,
     // with the settings the mouse runs (its own DPI and rate switches included), so a later
@@ -224,11 +228,30 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     void ToggleLoopWhileHeld();
     void ToggleRepeatMode();
 
+    // --- The macro page's actions on the user macros (memory only, but SaveMacroSettings) ---
+    // Each tells Macros when it changed something; see macros/MacroPageRules.h for the rules.
+    macros::NewMacroOutcome NewMacro(std::u16string_view name);
+    bool DeleteMacro(int selected);  // false: `selected` is not a macro, nothing moved
+    bool SelectMacro(int index);     // false: not a macro in use
+    // The current macro's repeat count := `repeatCount` (when a macro exists), then the user
+    // macros are saved into the language's macro file (under the file lock).
+    base::FileResult SaveMacroSettings(std::uint16_t repeatCount);
+
+    // Step edits of macro `macro` (macros/StepList.h). A macro that is not in use is never
+    // touched (NoMacro), so a command given with no macro in the list changes nothing.
+    enum class StepEdit : std::uint8_t { Done, NoMacro, Overflow, NoStep };
+    StepEdit InsertStep(int macro, int position, std::uint8_t code, std::uint8_t action);
+    StepEdit DeleteStep(int macro, int step);
+    StepEdit SetStepDelay(int macro, int step, std::uint16_t delayMs);
+
     // Reads a profile file (section Config7) into the live settings; the current profile
     // stays. With ImportTarget::Files the settings are also saved into the current profile,
     // the file lock held from the read to the write. A file that is missing, unreadable or
     // holds no profile changes nothing. Tells Settings.
     ImportResult ImportProfile(const std::filesystem::path& file, ImportTarget target);
+    // Writes the live settings into section Config7 of `file` (other content stays), under
+    // the file lock: the file may be config.ini itself, which the saver updates too.
+    base::FileResult ExportProfile(const std::filesystem::path& file) const;
     // The same for a macro file: the user macros are replaced (currentMacroFile stays the
     // language's file), with ImportTarget::Files also saved into it. Tells Macros.
     ImportResult ImportMacros(const std::filesystem::path& file, ImportTarget target);
@@ -298,6 +321,10 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // A save of the mouse's own switch: a failure is kept for TakeWriteFailures and told
     // once (WriteFailed), until a save succeeds again. Without the file lock held.
     void KeepWriteResult(const base::FileResult& result);
+    // Runs `edit` on user macro `macro` under the lock when it is in use; tells Macros when
+    // the edit says it changed it.
+    template <typename Edit>
+    StepEdit EditMacro(int macro, Edit&& edit);
 
     DriverServices services_;
     base::ProcessWriteLock ownFileLock_;  // when the services bring none

@@ -110,6 +110,117 @@ static_assert(EachByteListedOnce());
 constexpr ByteMap kVirtualKeyToUsage = BuildMap<true>();
 constexpr ByteMap kUsageToVirtualKey = BuildMap<false>();
 
+// ---- Physical keys ----
+
+// `count` consecutive input event codes from `evdev` are virtual keys from `virtualKey`.
+struct EvdevPair {
+    std::uint8_t evdev;
+    std::uint8_t virtualKey;
+    std::uint8_t count = 1;
+};
+
+// Only keys whose virtual key the pair table lists: any other would store a wrong usage.
+// clang-format off
+constexpr EvdevPair kEvdevPairs[] = {
+    {1, 27},        // Escape
+    {2, 49, 9},     // 1..9
+    {11, 48},       // 0
+    {12, 189},      // -
+    {13, 187},      // =
+    {14, 8},        // Backspace
+    {15, 9},        // Tab
+    {16, 'Q'}, {17, 'W'}, {18, 'E'}, {19, 'R'}, {20, 'T'}, {21, 'Y'}, {22, 'U'}, {23, 'I'},
+    {24, 'O'}, {25, 'P'},
+    {26, 219},      // [
+    {27, 221},      // ]
+    {28, 13},       // Enter
+    {29, 162},      // left Ctrl
+    {30, 'A'}, {31, 'S'}, {32, 'D'}, {33, 'F'}, {34, 'G'}, {35, 'H'}, {36, 'J'}, {37, 'K'},
+    {38, 'L'},
+    {39, 186},      // ;
+    {40, 222},      // '
+    {41, 192},      // `
+    {42, 160},      // left Shift
+    {43, 220},      // backslash
+    {44, 'Z'}, {45, 'X'}, {46, 'C'}, {47, 'V'}, {48, 'B'}, {49, 'N'}, {50, 'M'},
+    {51, 188},      // ,
+    {52, 190},      // .
+    {53, 191},      // /
+    {54, 161},      // right Shift
+    {55, 106},      // keypad *
+    {56, 164},      // left Alt
+    {57, 32},       // Space
+    {58, 20},       // Caps Lock
+    {59, 112, 10},  // F1..F10
+    {69, 144},      // Num Lock
+    {70, 145},      // Scroll Lock
+    {71, 103, 3},   // keypad 7..9
+    {74, 109},      // keypad -
+    {75, 100, 3},   // keypad 4..6
+    {78, 107},      // keypad +
+    {79, 97, 3},    // keypad 1..3
+    {82, 96},       // keypad 0
+    {83, 110},      // keypad .
+    {87, 122, 2},   // F11, F12
+    {96, 13},       // keypad Enter: Enter, as Windows names it
+    {97, 163},      // right Ctrl
+    {98, 111},      // keypad /
+    {99, 44},       // Print Screen
+    {100, 165},     // right Alt
+    {102, 36},      // Home
+    {103, 38},      // Up
+    {104, 33},      // Page Up
+    {105, 37},      // Left
+    {106, 39},      // Right
+    {107, 35},      // End
+    {108, 40},      // Down
+    {109, 34},      // Page Down
+    {110, 45},      // Insert
+    {111, 46},      // Delete
+    {119, 19},      // Pause
+    {125, 91},      // left Windows
+    {126, 92},      // right Windows
+    {127, 93},      // Menu (Application)
+    {138, 47},      // Help
+    {183, 124, 12}, // F13..F24
+};
+// clang-format on
+
+constexpr ByteMap BuildEvdevMap() {
+    ByteMap map{};
+    for (const EvdevPair& pair : kEvdevPairs) {
+        for (int k = 0; k < pair.count; ++k)
+            map[static_cast<std::size_t>(pair.evdev + k)] =
+                static_cast<std::uint8_t>(pair.virtualKey + k);
+    }
+    return map;
+}
+
+constexpr bool EachEvdevCodeListedOnce() {
+    std::array<bool, 256> listed{};
+    for (const EvdevPair& pair : kEvdevPairs) {
+        for (int k = 0; k < pair.count; ++k) {
+            const int code = pair.evdev + k;
+            if (code > 255 || listed[static_cast<std::size_t>(code)]) return false;
+            listed[static_cast<std::size_t>(code)] = true;
+        }
+    }
+    return true;
+}
+static_assert(EachEvdevCodeListedOnce());
+
+constexpr ByteMap kEvdevToVirtualKey = BuildEvdevMap();
+
+// Every physical key must land on a virtual key the pair table translates.
+constexpr bool EveryEvdevKeyHasUsage() {
+    for (std::size_t code = 0; code < kEvdevToVirtualKey.size(); ++code) {
+        const std::uint8_t vk = kEvdevToVirtualKey[code];
+        if (vk != 0 && kVirtualKeyToUsage[vk] == vk) return false;
+    }
+    return true;
+}
+static_assert(EveryEvdevKeyHasUsage());
+
 // ---- Key names ----
 
 inline constexpr std::size_t kNameChars = 16;
@@ -256,6 +367,16 @@ std::uint8_t VirtualKeyToUsage(std::uint8_t virtualKey) {
 
 std::uint8_t UsageToVirtualKey(std::uint8_t usage) {
     return kUsageToVirtualKey[usage];
+}
+
+std::uint8_t EvdevToVirtualKey(int evdevCode) {
+    if (evdevCode < 0 || evdevCode >= static_cast<int>(kEvdevToVirtualKey.size())) return 0;
+    return kEvdevToVirtualKey[static_cast<std::size_t>(evdevCode)];
+}
+
+std::uint8_t XKeycodeToVirtualKey(std::uint32_t keycode) {
+    if (keycode < kXKeycodeOffset || keycode > 255) return 0;
+    return EvdevToVirtualKey(static_cast<int>(keycode) - kXKeycodeOffset);
 }
 
 std::string_view KeyName(std::uint8_t code) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -720,21 +721,35 @@ TEST_F(WindowTest, EscapeEnterAndCloseNeverEndTheProgram) {
     EXPECT_EQ(Reports(), 14u);
 }
 
-TEST_F(WindowTest, TheWindowMenuOpensTheAboutBox) {
+TEST_F(WindowTest, TheWindowMenuOpensTheAboutBoxInTheLanguage) {
     Start();
-    QString title;
-    QString texts;
-    QTimer::singleShot(0, [&title, &texts] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (box == nullptr) return;
-        title = box->windowTitle();
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            texts += label->text() + "\n";
-        box->close();
-    });
-    window_->HandleCommand(kAboutCommand);
-    EXPECT_EQ(title, QStringLiteral("About TRQ_GMouse"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("TRQ_GMouse Version 1.0"))) << texts.toStdString();
+    struct Case {
+        base::Language language;
+        QString title;
+        QString version;
+        QString ok;
+    };
+    for (const Case& c :
+         {Case{base::Language::English, "About TRQ_GMouse", "TRQ_GMouse Version 1.0", "OK"},
+          Case{base::Language::Chinese, "关于 TRQ_GMouse", "TRQ_GMouse 版本 1.0", "确定"}}) {
+        window_->SwitchLanguage(c.language);
+        QString title;
+        QString texts;
+        QTimer::singleShot(0, [&title, &texts] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr) return;
+            title = box->windowTitle();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                texts += label->text() + "\n";
+            for (const QPushButton* button : box->findChildren<QPushButton*>())
+                texts += button->text() + "\n";
+            box->close();
+        });
+        window_->HandleCommand(kAboutCommand);
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(texts.contains(c.version)) << texts.toStdString();
+        EXPECT_TRUE(texts.contains(c.ok + "\n")) << texts.toStdString();
+    }
 }
 
 TEST_F(WindowTest, ExitDriverFromTheWindowMenuEndsTheProgramWithoutATray) {

@@ -222,6 +222,12 @@ TEST_F(DriverApiTest, EachOperationTellsItsChangesWithNoLockHeld) {
         {"replace the macros",
          [](MouseDriver& d) { d.SetUserMacros(Macros(2, 30)); },
          {{ChangeKind::Macros, User}}},
+        {"store a recorded macro",
+         [](MouseDriver& d) { d.StoreUserMacro(1, macros::EmptyMacro()); },
+         {{ChangeKind::Macros, User}}},
+        {"store a recorded macro past the macros in use (refused)",
+         [](MouseDriver& d) { d.StoreUserMacro(2, macros::EmptyMacro()); },
+         {}},
         {"apply", [](MouseDriver& d) { d.Apply(); }, {{ChangeKind::Applied, User}}},
         {"switch the language",
          [](MouseDriver& d) { d.SwitchLanguage(kChinese); },
@@ -398,6 +404,56 @@ TEST_F(DriverApiTest, LoopWhileHeldAndRepeatModeExcludeEachOther) {
     driver->ToggleLoopWhileHeld();
     EXPECT_EQ(state(), (std::pair{0, 0}));
     EXPECT_EQ(Saved(2).macroMode2, 0) << "memory only";
+}
+
+// The macro page's actions edit only macros in use, tell Macros only when something changed,
+// and only the save writes the language's macro file.
+TEST_F(DriverApiTest, MacroPageActionsTouchOnlyMacrosInUse) {
+    StartUp();
+    const DriverChange macrosChanged{ChangeKind::Macros, ChangeOrigin::User};
+    const std::string fileBefore = test::ReadBytes(home / "Macro_EN.dat");
+    using Edit = MouseDriver::StepEdit;
+
+    EXPECT_EQ(driver->InsertStep(0, 1, macros::kCodeRightButton, macros::kActionUp), Edit::Done);
+    EXPECT_EQ(driver->SetStepDelay(0, 1, 700), Edit::Done);
+    EXPECT_EQ(driver->DeleteStep(0, 0), Edit::Done);
+    EXPECT_EQ(changes.Take(), (std::vector<DriverChange>(3, macrosChanged)));
+    macros::MacroRecord m = driver->UserMacros().records[0];
+    ASSERT_EQ(m.stepCount, 2);
+    EXPECT_EQ(m.keys[0], (macros::MacroKey{macros::kCodeRightButton, macros::kActionUp}));
+    EXPECT_EQ(macros::StepDelay(m, 0), 700);
+
+    // Macro 1 is not in use (the fixture has one): nothing is touched or told.
+    const macros::UserMacroTable before = driver->UserMacros();
+    EXPECT_EQ(driver->InsertStep(1, 0, macros::kCodeLeftButton, macros::kActionDown),
+              Edit::NoMacro);
+    EXPECT_EQ(driver->SetStepDelay(1, 0, 5), Edit::NoMacro);
+    EXPECT_EQ(driver->DeleteStep(-1, 0), Edit::NoMacro);
+    EXPECT_EQ(driver->SetStepDelay(0, 9, 5), Edit::NoStep);
+    EXPECT_FALSE(driver->DeleteMacro(4));
+    EXPECT_FALSE(driver->SelectMacro(1));
+    EXPECT_EQ(driver->UserMacros().records, before.records);
+    EXPECT_TRUE(changes.Take().empty());
+    EXPECT_EQ(test::ReadBytes(home / "Macro_EN.dat"), fileBefore) << "memory only";
+
+    EXPECT_EQ(driver->NewMacro(u"second"), macros::NewMacroOutcome::Created);
+    EXPECT_EQ(driver->UserMacros().currentMacro, 1);
+    EXPECT_TRUE(driver->SaveMacroSettings(9).ok());
+    macros::UserMacroTable saved;
+    base::SilentNotifier quiet;
+    ASSERT_TRUE(
+        macros::LoadUserMacros(home / "Macro_EN.dat", saved, quiet, base::Language::English).ok());
+    EXPECT_EQ(saved.macroCount, 2);
+    EXPECT_EQ(macros::RepeatCount(saved.records[1]), 9);
+    EXPECT_EQ(saved.records[0].stepCount, 2);
+
+    EXPECT_TRUE(driver->DeleteMacro(0));
+    EXPECT_TRUE(driver->DeleteMacro(0));
+    EXPECT_EQ(driver->UserMacros().macroCount, 0);
+    // With no macro the save still writes the (empty) table and sets no record's count.
+    const macros::MacroRecord freed = driver->UserMacros().records[0];
+    EXPECT_TRUE(driver->SaveMacroSettings(77).ok());
+    EXPECT_EQ(driver->UserMacros().records[0], freed);
 }
 
 // The window's import changes memory only; the tool's also stores it. A source that cannot
@@ -578,6 +634,28 @@ TEST_F(DriverApiTest, ResetToDefaultsRebuildsProfilesAndMacrosThenApplies) {
               (std::vector<DriverChange>{{ChangeKind::Settings, ChangeOrigin::User},
                                          {ChangeKind::Macros, ChangeOrigin::User},
                                          {ChangeKind::Applied, ChangeOrigin::User}}));
+}
+
+// A recording lands in its own macro only, which becomes the current one; an index not in
+// use stores nothing.
+TEST_F(DriverApiTest, StoringARecordedMacroTouchesOnlyThatMacro) {
+    StartUp();
+    driver->SetUserMacros(Macros(3, 30));
+    macros::MacroRecord recorded = macros::EmptyMacro();
+    recorded.keys[0] = {4, macros::kActionDown};
+    recorded.stepCount = 1;
+
+    for (int refused : {-1, 3, macros::kUserMacroCapacity})
+        EXPECT_FALSE(driver->StoreUserMacro(refused, recorded)) << refused;
+    EXPECT_EQ(driver->UserMacros().records, Macros(3, 30).records);
+
+    ASSERT_TRUE(driver->StoreUserMacro(1, recorded));
+    macros::UserMacroTable expected = Macros(3, 30);
+    expected.records[1] = recorded;
+    const macros::UserMacroTable table = driver->UserMacros();
+    EXPECT_EQ(table.records, expected.records);
+    EXPECT_EQ(table.macroCount, 3);
+    EXPECT_EQ(table.currentMacro, 1);
 }
 
 }  // namespace

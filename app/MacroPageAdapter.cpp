@@ -1,0 +1,135 @@
+#include "app/MacroPageAdapter.h"
+
+#include <QFile>
+
+#include "app/FileDialog.h"
+#include "driver/MouseDriver.h"
+
+namespace trq::app {
+namespace {
+
+QString InLanguage(base::Language language, const char* english, const char* chinese) {
+    return QString::fromUtf8(language == base::Language::English ? english : chinese);
+}
+
+std::optional<std::filesystem::path> AskForMacroFile(QWidget* owner,
+                                                     const std::filesystem::path& folder,
+                                                     FileDialogMode mode,
+                                                     base::Language language) {
+    const bool save = mode == FileDialogMode::Save;
+    FileDialogRequest request;
+    request.mode = mode;
+    request.title = save ? InLanguage(language, "Export macros", "导出宏")
+                         : InLanguage(language, "Import macros", "导入宏");
+    request.nameFilters = {InLanguage(language, "All Files(*.dat)", "所有文件(*.dat)")};
+    request.defaultSuffix = save ? QStringLiteral("dat") : QString();
+    request.startFolder = QFile::decodeName(QByteArray::fromStdString(folder.string()));
+    request.language = language;
+    return AskForFile(owner, request);
+}
+
+}  // namespace
+
+macrosui::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver) {
+    macrosui::MacroFileChooser chooser;
+    chooser.openFile = [&driver](QWidget* owner, const std::filesystem::path& folder) {
+        return AskForMacroFile(owner, folder, FileDialogMode::Open, driver.Language());
+    };
+    chooser.saveFile = [&driver](QWidget* owner, const std::filesystem::path& folder) {
+        return AskForMacroFile(owner, folder, FileDialogMode::Save, driver.Language());
+    };
+    return chooser;
+}
+
+// The page's view of the recorder.
+class MacroPageAdapter::RecorderLink final : public macrosui::RecorderControl {
+  public:
+    explicit RecorderLink(MacroRecording& recording) : recording_(recording) {}
+    bool Active() const override { return recording_.Active(); }
+    bool Start(QWidget& window, int macroIndex) override {
+        return recording_.Start(window, macroIndex);
+    }
+    void Stop() override { recording_.Stop(); }
+    int PressCount() const override { return recording_.PressCount(); }
+    int ReleaseCount() const override { return recording_.ReleaseCount(); }
+    macros::MacroRecord Record() const override { return recording_.Record(); }
+
+  private:
+    MacroRecording& recording_;
+};
+
+MacroPageAdapter::MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier,
+                                   macrosui::MacroFileChooser files)
+    : recording_(driver),
+      link_(std::make_unique<RecorderLink>(recording_)),
+      page_(driver, notifier, std::move(files)) {
+    page_.SetRecorder(link_.get());
+    QObject::connect(&recording_, &MacroRecording::Changed, &page_,
+                     &macrosui::MacroPage::RecordingChanged);
+    QObject::connect(&recording_, &MacroRecording::Stopped, &page_,
+                     &macrosui::MacroPage::RecordingStopped);
+}
+
+MacroPageAdapter::~MacroPageAdapter() {
+    // The keyboard goes back before anything else goes.
+    recording_.Stop();
+}
+
+void MacroPageAdapter::CreateControls(QWidget& window, const skin::SkinLayouts& layouts) {
+    page_.CreateControls(window, layouts);
+}
+
+void MacroPageAdapter::DestroyControls() {
+    page_.DestroyControls();
+}
+
+void MacroPageAdapter::RefreshMacroNameList() {
+    page_.RefreshMacroNameList();
+}
+
+void MacroPageAdapter::LoadContextMenu(base::Language language) {
+    page_.LoadContextMenu(language);
+}
+
+void MacroPageAdapter::Act(skin::PressKind kind) {
+    using skin::PressKind;
+    switch (kind) {
+        case PressKind::ImportMacros:
+            page_.ImportMacros();
+            break;
+        case PressKind::ExportMacros:
+            page_.ExportMacros();
+            break;
+        case PressKind::NewMacro:
+            page_.NewMacro();
+            break;
+        case PressKind::DeleteMacro:
+            page_.DeleteMacro();
+            break;
+        case PressKind::ToggleRecording:
+            page_.ToggleRecording();
+            break;
+        case PressKind::SaveMacroSettings:
+            page_.SaveMacroSettings();
+            break;
+        case PressKind::ToggleRepeatMode:
+            page_.ToggleRepeatMode();
+            break;
+        default:
+            break;
+    }
+}
+
+bool MacroPageAdapter::Recording() const {
+    return page_.Recording();
+}
+
+int MacroPageAdapter::PressCount() const {
+    return page_.PressCount();
+}
+
+int MacroPageAdapter::ReleaseCount() const {
+    return page_.ReleaseCount();
+}
+
+}  // namespace trq::app

@@ -1,0 +1,47 @@
+#pragma once
+
+// The window's macro page hooks, carried out by the macro page editor (macros/ui/MacroPage)
+// with the recorder (MacroRecording) and the program's file dialogs.
+
+#include <memory>
+
+#include "app/MacroRecording.h"
+#include "app/WindowHooks.h"
+#include "macros/ui/MacroPage.h"
+
+namespace trq::app {
+
+// The macro files' dialogs: "*.dat" files, starting in `folder`, ".dat" added to a name
+// typed without one, and a question before a file is replaced; in the interface language.
+macrosui::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver);
+
+class MacroPageAdapter final : public MacroPageHooks {
+  public:
+    // `driver` and `notifier` must outlive it.
+    MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier,
+                     macrosui::MacroFileChooser files);
+    MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier)
+        : MacroPageAdapter(driver, notifier, MacroFileDialogs(driver)) {}
+    ~MacroPageAdapter() override;
+
+    void CreateControls(QWidget& window, const skin::SkinLayouts& layouts) override;
+    void DestroyControls() override;
+    void RefreshMacroNameList() override;
+    void LoadContextMenu(base::Language language) override;
+    void Act(skin::PressKind kind) override;
+    bool Recording() const override;
+    int PressCount() const override;
+    int ReleaseCount() const override;
+
+    macrosui::MacroPage& Page() { return page_; }
+    MacroRecording& Recorder() { return recording_; }
+
+  private:
+    class RecorderLink;
+
+    MacroRecording recording_;
+    std::unique_ptr<RecorderLink> link_;
+    macrosui::MacroPage page_;
+};
+
+}  // namespace trq::app

@@ -1,0 +1,95 @@
+#pragma once
+
+// Recording a user macro from the keyboard. While recording, the whole keyboard is grabbed
+// by the window, so every key goes to the recorder and no other program (nor any widget of
+// this one) receives it; each key becomes a step of the target macro at once. The grab is
+// released whichever way recording ends: Stop, a limit, the window hidden or minimised,
+// the window or this object going away (Exit Driver, unplug and termination signals all
+// close the window), so the user is never left without a keyboard.
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "macros/MacroRecord.h"
+#include "macros/MacroRecorder.h"
+
+class QWidget;
+class QKeyEvent;
+
+namespace trq::driver {
+class MouseDriver;
+}
+
+namespace trq::app {
+
+class KeyboardGrab;
+
+class MacroRecording : public QObject {
+    Q_OBJECT
+
+  public:
+    // `driver` must outlive this object. `now` is the monotonic time source (tests inject
+    // one; steady_clock by default).
+    explicit MacroRecording(driver::MouseDriver& driver,
+                            std::function<std::chrono::steady_clock::time_point()> now = {},
+                            QObject* parent = nullptr);
+    ~MacroRecording() override;  // stops (and releases the grab) when still recording
+
+    MacroRecording(const MacroRecording&) = delete;
+    MacroRecording& operator=(const MacroRecording&) = delete;
+
+    // Starts recording into user macro `macroIndex` (0..macroCount-1 of the core's table):
+    // the macro is emptied to its name, repeat mode 0 and repeat count 1 and stored so
+    // through the core, which makes it the current macro (while recording, a button press
+    // plays nothing of it); the keyboard is grabbed for `window`. Emits Changed(). False
+    // (nothing changed) when already recording or when `macroIndex` is not a macro in use.
+    // When the grab is refused (another program holds the keyboard) recording still runs
+    // and keys reach it while the window has the focus; GrabHeld() tells.
+    bool Start(QWidget& window, int macroIndex);
+    // Ends recording: the grab is released and the recorded steps (stepCount = the steps
+    // recorded) are stored into the target macro through the core (memory only; saving
+    // writes the file). Emits Stopped(). Does nothing when not recording. Call it before
+    // the user macros are replaced or the page is left (language switch, import, reset,
+    // DestroyControls), so the steps land in the macro they were recorded for.
+    void Stop();
+
+    bool Active() const;
+    bool GrabHeld() const;
+    int TargetMacro() const;  // -1 when not recording
+    // Down and up steps recorded since Start (kept after Stop until the next Start).
+    int PressCount() const;
+    int ReleaseCount() const;
+    // The record as recorded so far, its stepCount the steps recorded: what the step list
+    // shows while recording (the core's copy gets the steps at Stop).
+    macros::MacroRecord Record() const;
+
+    // One key event (press or release) as the window receives it. True when it was taken
+    // (recording: no widget may act on it); false when not recording. Auto-repeat is
+    // dropped; the key is known by its X keycode (nativeScanCode).
+    bool HandleKeyEvent(const QKeyEvent& event);
+
+  signals:
+    // A step was recorded (the counters moved: repaint them, append to the step list).
+    void Changed();
+    // Recording ended (Stop, or the window hidden, minimised or gone).
+    void Stopped();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Stop without the signal (the destructor: whoever listens may be gone). True when a
+    // recording ended.
+    bool End();
+
+    driver::MouseDriver& driver_;
+    macros::MacroRecorder recorder_;
+    std::unique_ptr<KeyboardGrab> grab_;
+    QPointer<QWidget> window_;
+    QMetaObject::Connection windowGone_;
+};
+
+}  // namespace trq::app

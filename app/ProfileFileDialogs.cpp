@@ -1,0 +1,57 @@
+#include "app/ProfileFileDialogs.h"
+
+#include <QFile>
+
+#include "app/MessageBoxes.h"
+#include "driver/MouseDriver.h"
+
+namespace trq::app {
+namespace {
+
+QString InLanguage(base::Language language, const char* english, const char* chinese) {
+    return QString::fromUtf8(language == base::Language::English ? english : chinese);
+}
+
+void TellProblem(QWidget* window, const base::FileResult& result, base::Language language) {
+    ShowMessageBox(window, QString::fromStdString(base::Describe(result, language)), language);
+}
+
+}  // namespace
+
+FileDialogRequest ProfileFileRequest(FileDialogMode mode, base::Language language,
+                                     const std::filesystem::path& folder) {
+    const bool save = mode == FileDialogMode::Save;
+    FileDialogRequest request;
+    request.mode = mode;
+    request.title = save ? InLanguage(language, "Export profile", "导出配置")
+                         : InLanguage(language, "Import profile", "导入配置");
+    request.nameFilters = {InLanguage(language, "All Files(*.ini)", "所有文件(*.ini)")};
+    request.defaultSuffix = save ? QStringLiteral("ini") : QString();
+    request.startFolder = QFile::decodeName(QByteArray::fromStdString(folder.string()));
+    request.language = language;
+    return request;
+}
+
+ProfileFileDialogs::ProfileFileDialogs(driver::MouseDriver& driver, std::filesystem::path folder)
+    : driver_(driver), folder_(std::move(folder)) {}
+
+void ProfileFileDialogs::ImportProfile() {
+    const base::Language language = driver_.Language();
+    const auto file =
+        AskForFile(window_, ProfileFileRequest(FileDialogMode::Open, language, folder_));
+    if (!file) return;
+    // The window shows the imported settings when the driver tells it they changed.
+    const driver::ImportResult result = driver_.ImportProfile(*file, driver::ImportTarget::Memory);
+    if (!result.read.ok()) TellProblem(window_, result.read, language);
+}
+
+void ProfileFileDialogs::ExportProfile() {
+    const base::Language language = driver_.Language();
+    const auto file =
+        AskForFile(window_, ProfileFileRequest(FileDialogMode::Save, language, folder_));
+    if (!file) return;
+    const base::FileResult written = driver_.ExportProfile(*file);
+    if (!written.ok()) TellProblem(window_, written, language);
+}
+
+}  // namespace trq::app

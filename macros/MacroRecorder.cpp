@@ -1,0 +1,79 @@
+#include "macros/MacroRecorder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "macros/KeyTables.h"
+
+namespace trq::macros {
+
+MacroRecorder::MacroRecorder(Clock now) : now_(std::move(now)) {
+    if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
+    previous_ = now_();
+}
+
+void MacroRecorder::Start(int target, const MacroRecord& named) {
+    recording_ = true;
+    target_ = target;
+    record_ = EmptyMacro();
+    record_.name = named.name;
+    SetRepeatCount(record_, 1);
+    recordStep_ = 0;
+    pressCount_ = 0;
+    releaseCount_ = 0;
+    heldCount_ = 0;
+    haveLast_ = false;
+}
+
+const MacroRecord& MacroRecorder::Stop() {
+    if (recording_) record_.stepCount = static_cast<std::uint8_t>(recordStep_);
+    recording_ = false;
+    return record_;
+}
+
+RecordOutcome MacroRecorder::RecordKeyMessage(KeyMessage message) {
+    if (!recording_) return RecordOutcome::NotRecording;
+    if (haveLast_ && message == last_) return RecordOutcome::Repeated;
+    if (recordStep_ >= kRecordStepLimit) {
+        haveLast_ = true;
+        last_ = message;
+        return RecordOutcome::StepLimit;
+    }
+    if (message.down && pressCount_ >= kRecordPressLimit) return RecordOutcome::PressLimit;
+
+    const int slot = recordStep_;
+    if (message.down) {
+        if (heldCount_ >= kHeldKeyLimit) return RecordOutcome::TooManyHeld;
+        heldKeys_[static_cast<std::size_t>(heldCount_++)] = message.virtualKey;
+        ++pressCount_;
+    } else {
+        const auto end = heldKeys_.begin() + heldCount_;
+        const auto held = std::find(heldKeys_.begin(), end, message.virtualKey);
+        if (held == end) return RecordOutcome::NotHeld;
+        std::move(held + 1, end, held);
+        --heldCount_;
+        ++releaseCount_;
+    }
+    record_.keys[static_cast<std::size_t>(slot)] = {VirtualKeyToUsage(message.virtualKey),
+                                                    message.down ? kActionDown : kActionUp};
+
+    const std::uint16_t elapsed = ElapsedMs();
+    if (slot > 0) {
+        SetStepDelay(record_, slot - 1, elapsed);
+        SetStepDelay(record_, slot, kDefaultStepDelay);
+    }
+    ++recordStep_;
+    haveLast_ = true;
+    last_ = message;
+    return RecordOutcome::Recorded;
+}
+
+std::uint16_t MacroRecorder::ElapsedMs() {
+    const auto now = now_();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - previous_);
+    previous_ = now;
+    return static_cast<std::uint16_t>(
+        std::clamp<std::chrono::milliseconds::rep>(elapsed.count(), 0, kMaxRecordedDelay));
+}
+
+}  // namespace trq::macros

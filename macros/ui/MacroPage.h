@@ -1,0 +1,143 @@
+#pragma once
+
+// The Advanced page's macro editor on the window: the repeat-count edit, the name edit, the
+// macro name list and the step list (created on entering the page, destroyed on leaving it),
+// the step list's context menu, and the page's buttons. Every change of a macro is made by
+// the core (driver::MouseDriver, rules in macros/); the controls only show the core's table
+// and forward what the user does. The window repaints on the core's change notices (every
+// change of a macro tells Macros) and after each button. Window thread only.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#include "base/Language.h"
+#include "base/Notifier.h"
+#include "macros/MacroRecord.h"
+#include "macros/ui/MacroFileChooser.h"
+#include "skin/SkinLayout.h"
+#include "skin/ui/CEditableListBox.h"
+
+class QWidget;
+
+namespace trq::driver {
+class MouseDriver;
+}
+namespace trq::skinui {
+class CTrqMenu;
+}
+
+namespace trq::macrosui {
+
+// What the page asks of the macro recorder.
+class RecorderControl {
+  public:
+    virtual ~RecorderControl() = default;
+    virtual bool Active() const = 0;
+    // Records into user macro `macroIndex`; the keyboard goes to `window` meanwhile. False
+    // when it did not start.
+    virtual bool Start(QWidget& window, int macroIndex) = 0;
+    virtual void Stop() = 0;
+    virtual int PressCount() const = 0;
+    virtual int ReleaseCount() const = 0;
+    // The macro as recorded so far (its stepCount the steps recorded).
+    virtual macros::MacroRecord Record() const = 0;
+};
+
+// Control ids, as the page has always had them (object names carry them for tests and tools).
+inline constexpr int kRepeatCountEditId = 10004;
+inline constexpr int kNameEditId = 10000;
+inline constexpr int kNameListId = 10001;
+inline constexpr int kStepListId = 10002;
+
+class MacroPage : public QObject {
+    Q_OBJECT
+
+  public:
+    // `driver` and `notifier` must outlive the page.
+    MacroPage(driver::MouseDriver& driver, base::Notifier& notifier, MacroFileChooser files,
+              QObject* parent = nullptr);
+    ~MacroPage() override;
+
+    // May be null (Record then does nothing); must outlive the page otherwise.
+    void SetRecorder(RecorderControl* recorder) { recorder_ = recorder; }
+
+    void CreateControls(QWidget& window, const skin::SkinLayouts& layouts);
+    // Stops a running recording first, so the keyboard is never left grabbed.
+    void DestroyControls();
+    void RefreshMacroNameList();
+    // Builds the step list's context menu in `language`; the controls take its font.
+    void LoadContextMenu(base::Language language);
+
+    // The page's buttons.
+    void ImportMacros();
+    void ExportMacros();
+    void NewMacro();
+    void DeleteMacro();
+    void ToggleRecording();
+    void SaveMacroSettings();
+    void ToggleRepeatMode();
+
+    // The recorder added a step: the list shows what is recorded so far, its last line
+    // selected.
+    void RecordingChanged();
+    // Recording ended (by the button, or the window hidden or minimised): the list shows the
+    // recorded macro as the core holds it.
+    void RecordingStopped();
+
+    // A right-button release at `globalPos` on the step list: picks the line and the step the
+    // menu's commands act on, and shows the menu when the release was on a line (or anywhere
+    // in an empty list).
+    void OpenContextMenu(QPoint globalPos);
+    // A command of the context menu (either language's id).
+    void RunCommand(int id);
+
+    bool Recording() const;
+    int PressCount() const;
+    int ReleaseCount() const;
+
+    // --- What tests look at (null while the page is not shown) ---
+    QLineEdit* RepeatCountEdit() const { return repeatCount_; }
+    QLineEdit* NameEdit() const { return nameEdit_; }
+    QListWidget* NameList() const { return nameList_; }
+    skinui::CEditableListBox* StepList() const { return stepList_; }
+    skinui::CTrqMenu* ContextMenu() const { return contextMenu_; }
+    int SelectedLine() const { return selectedLine_; }
+
+  private:
+    void SelectMacro();
+    void RefreshStepList(int macro);
+    void ShowSteps(const macros::MacroRecord& record, int selectLine);
+    void ApplyEditedDelay();
+    void ShowRepeatEdit(const std::string& text, bool enabled);
+    void SelectNameLine(int line);
+    void SelectStepLine(int line);
+    void Report(const std::string& message);
+
+    driver::MouseDriver& driver_;
+    base::Notifier& notifier_;
+    MacroFileChooser files_;
+    RecorderControl* recorder_ = nullptr;
+    base::Language language_ = base::Language::English;
+
+    QPointer<QWidget> window_;
+    QPointer<QLineEdit> repeatCount_;
+    QPointer<QLineEdit> nameEdit_;
+    QPointer<QListWidget> nameList_;
+    QPointer<skinui::CEditableListBox> stepList_;
+    skinui::CTrqMenu* contextMenu_ = nullptr;  // owned
+
+    bool selectedLineSet_ = false;
+    int selectedLine_ = 0;
+    int pressCount_ = 0;
+    int releaseCount_ = 0;
+    int contextMacro_ = -1;
+    int contextStep_ = 0;
+    int contextLineCount_ = 0;
+};
+
+}  // namespace trq::macrosui

@@ -1,0 +1,219 @@
+// The macro page on the real window (off-screen, virtual mouse): its controls come and go
+// with the page, Record drives the recorder, a right click on the step list opens the list's
+// menu and never the window's, and the menu follows the language.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/CTRQ_GMouseDlg.h"
+#include "app/DriverEvents.h"
+#include "app/MacroPageAdapter.h"
+#include "app/WindowSession.h"
+#include "skin/SkinIndexMap.h"
+#include "skin/ui/CTrqMenu.h"
+#include "tests/support/TempDir.h"
+
+namespace trq::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace mi = skin::mainitem;
+namespace ai = skin::advanceditem;
+
+class KeptMessages final : public base::Notifier {
+  public:
+    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    std::vector<std::string> messages;
+};
+
+// X keycodes (evdev code + 8).
+constexpr quint32 kKeyA = 38;
+constexpr quint32 kLeftShift = 50;
+constexpr quint32 kEscape = 9;
+
+class MacroPageWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_ = dir_ / "home";
+        fs::copy(TRQ_SHIPPED_DIR, home_, fs::copy_options::recursive);
+        fs::copy(TRQ_SKIN_PICTURE_DIR, home_ / "skins", fs::copy_options::recursive);
+        fs::copy(TRQ_SKIN_SOURCE_DIR, home_ / "skins",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        AppOptions options;
+        options.session.home = home_;
+        options.session.transport.virtualMouse = true;
+        std::string error;
+        session_ = OpenWindowSession(options, notifier_, events_, error);
+        ASSERT_TRUE(session_) << error;
+        macrosui::MacroFileChooser files;  // no dialogs here
+        auto adapter = std::make_unique<MacroPageAdapter>(session_->Driver(), notifier_, files);
+        page_ = adapter.get();
+        WindowHooks hooks;
+        hooks.macroPage = std::move(adapter);
+        window_ = std::make_unique<CTRQ_GMouseDlg>(*session_, events_, notifier_, std::move(hooks));
+        ASSERT_TRUE(window_->OnInitDialog());
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        QApplication::setActiveWindow(window_.get());
+    }
+    void TearDown() override {
+        window_.reset();
+        session_.reset();
+    }
+
+    QPoint Centre(const skin::SkinRect& r) const { return {r.x + r.width / 2, r.y + r.height / 2}; }
+    void Click(QPoint p) {
+        // The hover follows pointer moves only: a pointer already there from an earlier
+        // window would make no move.
+        QTest::mouseMove(window_.get(), p + QPoint(1, 1));
+        QTest::mouseMove(window_.get(), p);
+        QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+    }
+    void ClickMain(int item) { Click(Centre(window_->Layouts().main.areas[item])); }
+    void ClickAdvanced(int item) { Click(Centre(window_->Layouts().advanced.areas[item])); }
+
+    // A key as the X server delivers it: the keycode names the key's place.
+    void Key(QEvent::Type type, quint32 keycode) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, keycode, 0, 0, QStringLiteral("a"));
+        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                                : window_.get(),
+                                    &event);
+    }
+    void Tap(quint32 keycode) {
+        Key(QEvent::KeyPress, keycode);
+        Key(QEvent::KeyRelease, keycode);
+    }
+
+    bool PlanShows(const std::string& text) const {
+        for (const skin::PaintOp& op : window_->CurrentPlan().ops) {
+            const auto* t = std::get_if<skin::TextOp>(&op);
+            if (t != nullptr && t->text == text) return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> Steps() const {
+        std::vector<std::string> out;
+        const QListWidget* list = page_->Page().StepList();
+        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        return out;
+    }
+    std::vector<std::string> KeyLines() const {
+        std::vector<std::string> out;
+        for (const std::string& line : Steps())
+            if (line.rfind("    ", 0) != 0) out.push_back(line);
+        return out;
+    }
+
+    test::TempDir dir_;
+    fs::path home_;
+    KeptMessages notifier_;
+    DriverEvents events_;
+    std::unique_ptr<session::DriverSession> session_;
+    std::unique_ptr<CTRQ_GMouseDlg> window_;
+    MacroPageAdapter* page_ = nullptr;
+};
+
+TEST_F(MacroPageWindowTest, ControlsComeWithTheAdvancedPageAndGoWithIt) {
+    EXPECT_TRUE(window_->findChildren<QListWidget*>().isEmpty());
+    ClickMain(mi::kTabAdvanced);
+    ASSERT_NE(page_->Page().StepList(), nullptr);
+    EXPECT_EQ(window_->findChildren<QListWidget*>().size(), 2);
+    EXPECT_EQ(window_->findChildren<QLineEdit*>().size(), 2);
+    const macros::UserMacroTable table = session_->Driver().UserMacros();
+    EXPECT_EQ(page_->Page().NameList()->count(), table.macroCount);
+    EXPECT_EQ(page_->Page().NameList()->currentRow(), table.currentMacro);
+
+    ClickMain(mi::kTabMain);
+    EXPECT_EQ(page_->Page().StepList(), nullptr);
+    EXPECT_TRUE(window_->findChildren<QListWidget*>().isEmpty());
+    EXPECT_TRUE(window_->findChildren<QLineEdit*>().isEmpty());
+}
+
+TEST_F(MacroPageWindowTest, RecordTurnsIntoStopAndTheStepsShowAsTheyCome) {
+    ClickMain(mi::kTabAdvanced);
+    page_->Page().NameList()->setCurrentRow(0);
+    ClickAdvanced(ai::kRecord);
+    ASSERT_TRUE(page_->Recording());
+    EXPECT_TRUE(PlanShows("Stop"));
+    EXPECT_TRUE(Steps().empty());
+    EXPECT_EQ(page_->Page().RepeatCountEdit()->text(), "1");
+    EXPECT_FALSE(page_->Page().RepeatCountEdit()->isEnabled());
+
+    Key(QEvent::KeyPress, kLeftShift);
+    Tap(kKeyA);
+    Key(QEvent::KeyRelease, kLeftShift);
+    Tap(kEscape);  // recorded, and the window stays
+    EXPECT_EQ(KeyLines(), (std::vector<std::string>{"[↓]LSHIFT", "[↓]A", "[↑]A", "[↑]LSHIFT",
+                                                    "[↓]ESCAPE", "[↑]ESCAPE"}));
+    EXPECT_EQ(page_->Page().StepList()->currentRow(), page_->Page().StepList()->count() - 1);
+    EXPECT_EQ(page_->PressCount(), 3);
+    EXPECT_EQ(page_->ReleaseCount(), 3);
+    EXPECT_TRUE(window_->isVisible());
+
+    EXPECT_TRUE(PlanShows("[↓]3"));
+    ClickAdvanced(ai::kRecord);
+    EXPECT_FALSE(page_->Recording());
+    EXPECT_TRUE(PlanShows("Record"));
+    EXPECT_EQ(session_->Driver().UserMacros().records[0].stepCount, 6);
+    EXPECT_EQ(KeyLines().size(), 6u);
+
+    // Leaving the page ends a recording too, with its steps kept.
+    ClickAdvanced(ai::kRecord);
+    Tap(kKeyA);
+    ClickMain(mi::kTabMain);
+    EXPECT_FALSE(page_->Recording());
+    EXPECT_EQ(session_->Driver().UserMacros().records[0].stepCount, 2);
+}
+
+TEST_F(MacroPageWindowTest, ARightClickOnTheStepListOpensItsMenuInTheLanguage) {
+    ClickMain(mi::kTabAdvanced);
+    page_->Page().NameList()->setCurrentRow(0);
+    QListWidget* list = page_->Page().StepList();
+    ASSERT_GT(list->count(), 0);
+    const QPoint onLine = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, onLine);
+    QCoreApplication::processEvents();
+    auto* popup = qobject_cast<skinui::CTrqMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, page_->Page().ContextMenu()) << "the list's menu, not the window's";
+    EXPECT_EQ(skinui::CTrqMenu::EntryOf(*popup->actions().at(0)).text, "Add Forward");
+    popup->close();
+
+    window_->SwitchLanguage(base::Language::Chinese);
+    ASSERT_NE(page_->Page().ContextMenu(), nullptr);
+    EXPECT_EQ(skinui::CTrqMenu::EntryOf(*page_->Page().ContextMenu()->actions().at(0)).text,
+              "项前插入    ");
+    EXPECT_EQ(skinui::CTrqMenu::EntryOf(*page_->Page().ContextMenu()->actions().at(3)).text,
+              "删除");
+}
+
+TEST_F(MacroPageWindowTest, ALanguageSwitchStopsARecordingFirst) {
+    ClickMain(mi::kTabAdvanced);
+    page_->Page().NameList()->setCurrentRow(0);
+    const std::u16string name = macros::MacroName(session_->Driver().UserMacros().records[0]);
+    ClickAdvanced(ai::kRecord);
+    Tap(kKeyA);
+    window_->SwitchLanguage(base::Language::Chinese);
+    EXPECT_FALSE(page_->Recording());
+    // The steps went to the English macro they were recorded for, which the switch then
+    // replaced by the Chinese ones: the Chinese file's macros are untouched.
+    EXPECT_NE(session_->Driver().UserMacros().records[0].stepCount, 0);
+    window_->SwitchLanguage(base::Language::English);
+    EXPECT_EQ(macros::MacroName(session_->Driver().UserMacros().records[0]), name);
+}
+
+}  // namespace
+}  // namespace trq::app
