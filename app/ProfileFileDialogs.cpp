@@ -13,7 +13,9 @@ QString InLanguage(base::Language language, const char* english, const char* chi
 }
 
 void TellProblem(QWidget* window, const base::FileResult& result, base::Language language) {
-    ShowMessageBox(window, QString::fromStdString(base::Describe(result, language)), language);
+    QString text = QString::fromStdString(base::Describe(result, language));
+    text[0] = text[0].toUpper();  // a sentence of its own in the box
+    ShowMessageBox(window, text, language);
 }
 
 }  // namespace
