@@ -15,7 +15,11 @@ source "$root/tests/support/window_e2e.sh"
 xvfb_pid=""
 start_x() {  # starts an X server of its own and points DISPLAY at it
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    # -noreset: else the server starts over each time its last client leaves (an xdotool
+    # looking for a box before the program has connected), and a program connecting just
+    # then is turned away ("could not connect to display").
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+        2>>"$work/xvfb.err" &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     wait_for test -s "$work/display" || return 1
@@ -73,8 +77,12 @@ trace="$work/trace-signal.log"
 pid=$!
 pids+=("$pid")
 check "a missing macro file is told" wait_for box_shown "$pid"
-# What the program said if it ended without its message (seen rarely; not yet understood).
-box_shown "$pid" || { echo "DISPLAY=$DISPLAY"; sed 's/^/  its stderr: /' "$work/err"; }
+# What the program and the X server said if it ended without its message.
+box_shown "$pid" || {
+    echo "DISPLAY=$DISPLAY, X server running: $(kill -0 "$xvfb_pid" && echo yes || echo no)"
+    sed 's/^/  its stderr: /' "$work/err"
+    sed 's/^/  Xvfb: /' "$work/xvfb.err"
+}
 kill -TERM "$pid"
 check "SIGTERM ends the program with the message open" wait_for ended "$pid"
 wait "$pid"
