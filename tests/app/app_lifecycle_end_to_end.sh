@@ -125,6 +125,36 @@ check "sending the close command last" close_sent_last "$trace"
 kill -TERM "$xvfb_pid"
 { wait "$xvfb_pid"; } 2>/dev/null
 
+# --- a display that takes the connection and never answers ---
+# The program waits inside the display's opening, before anything of its own is open; a
+# termination signal must still end it.
+silent="$((600 + RANDOM % 300))"
+python3 - "$silent" >"$work/silent" 2>&1 <<'EOF' &
+import socket, sys, time
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+server.listen(1)
+print("listening", flush=True)
+client, _ = server.accept()
+print("connected", flush=True)
+time.sleep(60)
+EOF
+pids+=("$!")
+if wait_for grep -q listening "$work/silent"; then
+    env -u WAYLAND_DISPLAY DISPLAY=":$silent" "$app" --home "$work/home" --virtual-mouse \
+        2>"$work/silent-err" &
+    pid=$!
+    pids+=("$pid")
+    check "the program connects to the silent display" wait_for grep -q connected "$work/silent"
+    kill -TERM "$pid"
+    check "SIGTERM ends it there" wait_for ended "$pid"
+    wait "$pid"
+    check "with exit code 0" test $? -eq 0
+else
+    check "a silent display could be made" false
+    cat "$work/silent"
+fi
+
 # --- no display ---
 no_display() {  # what it is, then the environment for the program
     local what="$1"
