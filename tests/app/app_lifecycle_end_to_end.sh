@@ -166,7 +166,20 @@ no_display() {  # what it is, then the environment for the program
     check "$what: no advice to reinstall" test "$(grep -ci reinstall "$work/no-display-err")" -eq 0
 }
 no_display "DISPLAY unset" -u DISPLAY -u WAYLAND_DISPLAY
-no_display "a display nobody answers at" -u WAYLAND_DISPLAY DISPLAY="$DISPLAY"  # the one just ended
+# A display number whose address is held but never listened at: refused at once, and no
+# other X server can take the number meanwhile (as it could the one just ended).
+dead="$((600 + RANDOM % 300))"
+[ "$dead" = "$silent" ] && dead=$((dead + 1))
+python3 - "$dead" >"$work/dead" 2>&1 <<'EOF' &
+import socket, sys, time
+held = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+held.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+print("held", flush=True)
+time.sleep(60)
+EOF
+pids+=("$!")
+wait_for grep -q held "$work/dead" || cat "$work/dead"
+no_display "a display nobody answers at" -u WAYLAND_DISPLAY DISPLAY=":$dead"
 no_display "a Wayland display nobody answers at" -u DISPLAY WAYLAND_DISPLAY=wayland-dead \
     XDG_SESSION_TYPE=wayland
 
