@@ -20,6 +20,7 @@
 #include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
+#include "session/RequestDispatch.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::app {
@@ -151,18 +152,30 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         } else {
             dialog.show();
             // A later copy that asked during the start-up has been waiting for this answer:
-            // before now there was no window to show, only an unfinished one.
-            if (QString why; !instance.Listen(serverName, why)) {
-                // The window still works; only a second copy cannot reach it.
+            // before now there was no window to show, only an unfinished one. The tool's
+            // requests are carried out here too, so nothing it changes is undone by the
+            // window's next Apply.
+            session::RequestSite site;
+            site.session = session.get();
+            site.resident = true;
+            site.showWindow = [&dialog] { dialog.ShowWindowCommand(); };
+            const auto carryOut = [&](const session::RemoteRequest& request) {
+                if (dialog.Ended()) {
+                    return session::RemoteReply{
+                        kFailed, {}, "trq-gmouse-ctl: the TRQ_GMouse window is ending\n"};
+                }
+                return session::CarryOut(request, site);
+            };
+            if (QString why; !instance.Listen(serverName, carryOut, why)) {
+                // The window still works; only a second copy or the tool cannot reach it.
                 Complain("cannot answer other copies at " + serverName.toStdString() + ": " +
                              why.toStdString(),
                          0);
             }
-            QObject::connect(&instance, &SingleInstance::showRequested, &dialog,
-                             &CTRQ_GMouseDlg::ShowWindowCommand);
             runningWindow = &dialog;
             code = QApplication::exec();
             runningWindow = nullptr;
+            instance.Close();
             // exec() returns after ExitDriver; should anything else end it, the mouse still
             // hears the goodbye.
             dialog.ExitDriver();

@@ -12,7 +12,8 @@ CommandLineResult Fail(std::string error) {
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
-                                   std::span<const std::string_view> ownValueOptions) {
+                                   std::span<const std::string_view> ownValueOptions,
+                                   std::span<const std::string_view> ownFlags) {
     CommandLine line;
     platform::TransportOptions& transport = line.session.transport;
     bool optionsEnded = false;
@@ -32,6 +33,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
         }
         if (arg == "--virtual-mouse") {
             transport.virtualMouse = true;
+            continue;
+        }
+        if (std::find(ownFlags.begin(), ownFlags.end(), arg) != ownFlags.end()) {
+            line.own.emplace_back(arg, std::string());
             continue;
         }
         const bool own =
