@@ -67,7 +67,9 @@ std::string SharedOptionsUsage(std::string_view controlNote) {
     control += controlNote.empty() ? std::string() : "; " + std::string(controlNote);
     control += ") named pipe taking lines:";
     return "  --home DIR             folder with config.ini, the macro files and skins\n"
-           "                         (default: the program's folder)\n"
+           "                         (default: beside the program; installed: the user's\n"
+           "                         in ~/.config/trq-gmouse, the shipped ones in\n"
+           "                         share/trq-gmouse)\n"
            "  --virtual-mouse        use a built-in virtual mouse instead of the real one\n"
            "                         (the desktop's pointer speed is then left alone)\n"
            "  --trace FILE           (virtual mouse) append every report to FILE\n"

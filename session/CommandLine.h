@@ -1,7 +1,7 @@
 #pragma once
 
 // The command line both programs read. Their shared options, read here and checked here:
-//   --home DIR          the program folder (default: the executable's)
+//   --home DIR          the one folder for every file (default: session/ProgramFolders.h)
 //   --virtual-mouse     the built-in virtual mouse instead of the real one
 //   --trace FILE        (virtual mouse) append every report to FILE
 //   --control PATH      (virtual mouse) a named pipe taking control lines
