@@ -15,6 +15,7 @@
 #include "app/StopRequest.h"
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
+#include "platform/CacheFolder.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
@@ -113,7 +114,8 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     const base::ProgramPaths paths{options.session.home ? *options.session.home
                                                         : platform::ExecutableFolder()};
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
-                        settings::ReadLanguage(paths.ConfigPath()));
+                        settings::ReadLanguage(paths.ConfigPath()),
+                        skin::PictureCache(platform::PrepareUserCacheFolder()));
     // Later copies are answered only once the window is built and shown (see below).
     SingleInstance instance;
 

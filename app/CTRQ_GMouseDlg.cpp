@@ -85,7 +85,7 @@ bool CTRQ_GMouseDlg::OnInitDialog() {
     // The skin's mask, pictures and fonts do not depend on the settings: they are made
     // beside the steps that read them.
     SkinPreload preload(QString::fromStdString(session_.Paths().SkinFolder().string()), page_,
-                        session_.Driver().StoredLanguage());
+                        session_.Driver().StoredLanguage(), skin::PictureCache());
     return OnInitDialog(preload);
 }
 
@@ -111,7 +111,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     // first paint, after the apply, should be quick.
     steps.whileMouseSettles = [&] {
         WarmUpTexts();
-        pictures_ = preload.TakePictures();
+        pictures_ = preload.TakePictures(layouts_);
         DecodeHoverPictures();
     };
     startUp_ = session_.StartUp(steps);

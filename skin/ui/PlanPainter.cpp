@@ -144,10 +144,9 @@ void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QIm
             const QRect area = OnCanvas(copy->area, window);
             if (!area.intersects(clipBounds)) continue;
             painter.reset();
-            const QImage& from = pictures.Picture(file);
             for (const QRect& r : clip) {
                 const QRect part = area & r;
-                if (!part.isEmpty()) CopySkinArea(canvas, from, ToSkin(part));
+                if (!part.isEmpty()) pictures.CopyTo(canvas, file, part);
             }
         } else if (const auto* fill = std::get_if<skin::FillOp>(&op)) {
             const QRect area = OnCanvas(fill->area, window);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/FileResult.h"
+#include "skin/PictureCache.h"
 #include "skin/SkinLayout.h"
 
 namespace trq::skinui {
@@ -39,8 +40,14 @@ struct MaskLoad {
     base::FileResult result;
 };
 
-// The same for the mask picture `relativeName` of the skin folder.
-MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName);
+// The same for the mask picture `relativeName` of the skin folder. With a cache, the region
+// is read from a trusted entry for the file as it is now, else built and written there.
+MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName,
+                         const skin::PictureCache& cache = skin::PictureCache());
+
+// The mask's size from a trusted cache entry alone; nullopt when there is none.
+std::optional<QSize> CachedMaskSize(const QString& skinFolder, std::string_view relativeName,
+                                    const skin::PictureCache& cache);
 
 // The main window's region without the areas of the name edit box, the step list and the
 // macro list: the window region combined by exclusive-or with macroNameArea, stepListArea
