@@ -15,29 +15,29 @@ constexpr char kMaskPicture[] = "main_mask.jpg";
 
 SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Language language,
                          skin::PictureCache cache)
-    : skinFolder_(skinFolder), cache_(std::move(cache)) {
-    mask_ = std::async(std::launch::async, [skinFolder, cache = cache_] {
-                return skinui::BuildMaskRegion(skinFolder, kMaskPicture, cache);
-            }).share();
-    pictures_ = std::async(std::launch::async, [skinFolder, page, cache = cache_] {
-        // The mask's size from the cache or from its header alone (checked as the mask
-        // itself is), so the pictures need not wait for the mask.
-        QSize size;
-        if (const std::optional<QSize> cached =
-                skinui::CachedMaskSize(skinFolder, kMaskPicture, cache)) {
-            size = *cached;
-        } else {
-            const skinui::SkinImageSize mask =
-                skinui::ReadSkinImageSize(skinFolder, kMaskPicture);
-            if (!mask.result.ok()) return std::unique_ptr<skinui::SkinPictures>();
-            size = mask.size;
+    : cache_(std::move(cache)) {
+    std::promise<skinui::MaskLoad> mask;
+    mask_ = mask.get_future().share();
+    // One worker for the mask and the pictures: read from the cache they take a few
+    // milliseconds, and the window thread and the fonts need the processors more.
+    pictures_ = std::async(std::launch::async, [skinFolder, page, cache = cache_,
+                                                mask = std::move(mask)]() mutable {
+        skinui::MaskLoad load = skinui::BuildMaskRegion(skinFolder, kMaskPicture, cache);
+        const std::optional<QSize> size =
+            load.shape ? std::optional<QSize>(load.shape->size) : std::nullopt;
+        const skinui::MaskLoad built = load;
+        mask.set_value(std::move(load));
+        std::unique_ptr<skinui::SkinPictures> pictures;
+        if (size) {
+            pictures = std::make_unique<skinui::SkinPictures>(skinFolder, *size, cache);
+            // The hover pictures are only drawn under the pointer: they wait until after the
+            // first paint (SkinPictures::DecodeAhead).
+            for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
+                pictures->Picture(skin::PictureFile(page, p));
+            }
         }
-        auto pictures = std::make_unique<skinui::SkinPictures>(skinFolder, size, cache);
-        // The hover pictures are only drawn under the pointer: they wait until after the
-        // first paint (SkinPictures::DecodeAhead).
-        for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
-            pictures->Picture(skin::PictureFile(page, p));
-        }
+        // Once the first paint's needs are met.
+        skinui::WriteMaskCache(cache, built);
         return pictures;
     });
     // The first text drawn loads the system's font database and the font's file, which
@@ -63,13 +63,7 @@ skinui::MaskLoad SkinPreload::TakeMask() {
 std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures(
     const skin::SkinLayouts& layouts) {
     std::unique_ptr<skinui::SkinPictures> pictures = pictures_.get();
-    const std::optional<skinui::MaskShape>& mask = mask_.get().shape;
-    if (!mask) return nullptr;
-    // The mask was read twice; a file replaced in between must not give pictures of another
-    // size than the window's. Those are decoded again, at the first paint.
-    if (!pictures || pictures->WindowSize() != mask->size) {
-        pictures = std::make_unique<skinui::SkinPictures>(skinFolder_, mask->size, cache_);
-    }
+    if (!pictures) return nullptr;
     // Those two are drawn in the preview area only.
     if (layouts.color.areas.size() > skin::coloritem::kPreview) {
         const skin::SkinRect& preview = layouts.color.areas[skin::coloritem::kPreview];

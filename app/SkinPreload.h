@@ -44,7 +44,6 @@ class SkinPreload {
     std::unique_ptr<skinui::SkinPictures> TakePictures(const skin::SkinLayouts& layouts);
 
   private:
-    QString skinFolder_;
     skin::PictureCache cache_;
     std::shared_future<skinui::MaskLoad> mask_;
     std::future<std::unique_ptr<skinui::SkinPictures>> pictures_;

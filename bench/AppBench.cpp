@@ -217,9 +217,11 @@ ProcessStats Stats(qint64 pid) {
 
 class Child {
   public:
-    Child(const QString& self, const QStringList& args, const QString& runtime) {
+    Child(const QString& self, const QStringList& args, const QString& runtime,
+          const QString& cacheHome) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_CACHE_HOME", cacheHome);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(self, args);
@@ -264,11 +266,12 @@ struct StartTime {
     double cpuMs = -1;   // the child's processor time (all threads) until then
 };
 
-StartTime TimeStart(const QString& self, const QStringList& args, const QString& runtime) {
+StartTime TimeStart(const QString& self, const QStringList& args, const QString& runtime,
+                    const QString& cacheHome) {
     StartTime t;
     QElapsedTimer timer;
     timer.start();
-    Child child(self, args, runtime);
+    Child child(self, args, runtime, cacheHome);
     if (child.WaitForLine("shown").isEmpty()) return t;
     t.wallMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     t.cpuMs = child.WaitForLine("cpu ").mid(4).toDouble();
@@ -307,13 +310,25 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     const QString bareExe = QStringLiteral(TRQ_BARE_WINDOW_PATH);
     const QStringList real{"--child", "real", QString::fromStdString(work.string())};
 
-    // The three take turns, so that all see the same load.
-    std::vector<double> bareMs, labelMs, realMs;
-    std::vector<double> bareCpu, labelCpu, realCpu;
+    // The program's per-user cache of the skin: one that its first start fills, and for
+    // each start without a cache (as after an install or a skin change) an empty one.
+    const QString cache = scratch.path() + "/cache";
+    const auto emptyCache = [&](int i) { return scratch.path() + "/empty-cache-" + QString::number(i); };
+
+    // They take turns, so that all see the same load.
+    std::vector<double> bareMs, labelMs, realMs, coldMs;
+    std::vector<double> bareCpu, labelCpu, realCpu, coldCpu;
+    // A child ends at its first paint, maybe before its cache writes are over: a few starts
+    // fill the cache.
+    for (int i = 0; i < 3; ++i)
+        TimeStart(exe, real, runtime, cache);
     for (int i = 0; i < kStartRuns; ++i) {
-        const StartTime b = TimeStart(bareExe, {}, runtime);
-        const StartTime l = TimeStart(bareExe, {"--label"}, runtime);
-        const StartTime r = TimeStart(exe, real, runtime);
+        const StartTime b = TimeStart(bareExe, {}, runtime, cache);
+        const StartTime l = TimeStart(bareExe, {"--label"}, runtime, cache);
+        const StartTime r = TimeStart(exe, real, runtime, cache);
+        const StartTime c = TimeStart(exe, real, runtime, emptyCache(i));
+        coldMs.push_back(c.wallMs);
+        coldCpu.push_back(c.cpuMs);
         bareMs.push_back(b.wallMs);
         bareCpu.push_back(b.cpuMs);
         labelMs.push_back(l.wallMs);
@@ -329,11 +344,13 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     bench::PrintRow("bare Qt window with a tray icon", bareT, "ms");
     bench::PrintRow("the same with one text label", labelT, "ms");
     bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
+    bench::PrintRow("trq-gmouse, empty picture cache", bench::Summarise(coldMs), "ms");
     PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs, "x");
     PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
     bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
     bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
     bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
+    bench::PrintRow("the same, empty picture cache", bench::Summarise(coldCpu), "ms");
     bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
                         bench::Figure(realT.medianUs, "ms", 1) + " (" +
                             bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) + ", " +
@@ -365,7 +382,7 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     };
     double labelPerMove = 0;
     {
-        Child child(bareExe, {"--label", "--resident"}, runtime);
+        Child child(bareExe, {"--label", "--resident"}, runtime, cache);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         row("bare Qt window with a label, shown", child.Pid(), false);
@@ -378,7 +395,7 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     std::vector<double> realPerMove;
     {
         Child child(exe, {"--child", "real-resident", QString::fromStdString(work.string())},
-                    runtime);
+                    runtime, cache);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const char* pages[] = {"trq-gmouse, Main page", "trq-gmouse, Advanced page",

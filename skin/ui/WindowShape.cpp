@@ -135,25 +135,14 @@ MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeNam
     out.result = std::move(mask.result);
     if (!out.result.ok()) return out;
     out.shape = BuildMaskRegion(mask.image);
-    if (source) cache.Write(*source, skin::CacheKind::Mask, skin::EncodeMaskEntry(*source, ToCache(*out.shape)));
+    out.builtFrom = source;
     return out;
 }
 
-std::optional<QSize> CachedMaskSize(const QString& skinFolder, std::string_view relativeName,
-                                    const skin::PictureCache& cache) {
-    if (!cache.Enabled()) return std::nullopt;
-    const QString path = SkinPicturePath(skinFolder, relativeName);
-    const base::FileBytes file =
-        base::ReadFileBounded(std::filesystem::path(path.toStdString()), kMaxSkinPictureBytes);
-    if (!file.result.ok()) return std::nullopt;
-    const std::optional<skin::CacheSource> source =
-        skin::DescribeCacheSource(path.toStdString(), file.bytes);
-    if (!source) return std::nullopt;
-    const std::optional<std::string> entry = cache.Read(*source, skin::CacheKind::Mask);
-    if (!entry) return std::nullopt;
-    const std::optional<skin::CachedMask> cached = skin::DecodeMaskEntry(*entry, *source);
-    if (!cached) return std::nullopt;
-    return QSize(cached->width, cached->height);
+void WriteMaskCache(const skin::PictureCache& cache, const MaskLoad& load) {
+    if (!load.shape || !load.builtFrom) return;
+    cache.Write(*load.builtFrom, skin::CacheKind::Mask,
+                skin::EncodeMaskEntry(*load.builtFrom, ToCache(*load.shape)));
 }
 
 QRegion BuildHoverRegion(const QRegion& windowRegion, const skin::SkinBox& macroNameArea,

@@ -181,7 +181,9 @@ TEST_F(SkinPictureCacheTest, TheCachedMaskRegionIsTheBuiltOne) {
         ASSERT_TRUE(got.shape) << c.what;
         EXPECT_EQ(got.shape->region, built.shape->region) << c.what;
         EXPECT_EQ(got.shape->size, kSize) << c.what;
-        EXPECT_EQ(CachedMaskSize(folder_.path(), "main_mask.png", Cache()), kSize) << c.what;
+        WriteMaskCache(Cache(), got);
+        // Read from the cache, the shape is not written again.
+        EXPECT_EQ(got.builtFrom.has_value(), std::string(c.what) != "a whole entry") << c.what;
     }
 }
 
