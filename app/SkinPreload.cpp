@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/MemoryPolicy.h"
 #include "skin/PaintPlan.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/SkinFonts.h"
@@ -16,6 +17,7 @@ constexpr char kMaskPicture[] = "main_mask.jpg";
 SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Language language,
                          skin::PictureCache cache)
     : cache_(std::move(cache)) {
+    platform::ReturnLargeBlocksToSystem();
     std::promise<skinui::MaskLoad> mask;
     mask_ = mask.get_future().share();
     // One worker for the mask and the pictures: read from the cache they take a few

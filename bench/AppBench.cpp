@@ -2,7 +2,7 @@
 // (bare_window: without and with one text label): start-up to the window's first paint,
 // processor time per pointer move over a control, resident memory, processor time and idle
 // wake-ups per second over all threads on each page and hidden.
-// Usage: bench_app [--start-up-only] [HOME]
+// Usage: bench_app [--start-up-only | --resident-only] [HOME]
 //   HOME: a folder with config.ini, the macro files and skins/ (default: the build's home)
 //   Runs on the display it is given; without one it runs itself under xvfb-run, so the
 //   window, its shape and the tray icon go through a real X server.
@@ -297,7 +297,7 @@ void PrintValue(const std::string& name, double value, const char* unit) {
     std::printf("%-44s %12.2f %12s %12s  %s\n", name.c_str(), value, "", "", unit);
 }
 
-int Parent(const std::string& self, fs::path home, bool startOnly) {
+int Parent(const std::string& self, fs::path home, bool startOnly, bool residentOnly) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return 1;
     // A scratch copy: the program writes its settings as it starts.
@@ -322,7 +322,7 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     // fill the cache.
     for (int i = 0; i < 3; ++i)
         TimeStart(exe, real, runtime, cache);
-    for (int i = 0; i < kStartRuns; ++i) {
+    for (int i = 0; i < (residentOnly ? 0 : kStartRuns); ++i) {
         const StartTime b = TimeStart(bareExe, {}, runtime, cache);
         const StartTime l = TimeStart(bareExe, {"--label"}, runtime, cache);
         const StartTime r = TimeStart(exe, real, runtime, cache);
@@ -336,28 +336,30 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
         realMs.push_back(r.wallMs);
         realCpu.push_back(r.cpuMs);
     }
-    // The table's columns say us; these rows are milliseconds.
-    const bench::Timing bareT = bench::Summarise(bareMs);
-    const bench::Timing labelT = bench::Summarise(labelMs);
-    const bench::Timing realT = bench::Summarise(realMs);
-    bench::PrintHeader("Window program start-up, process start to the window's first paint");
-    bench::PrintRow("bare Qt window with a tray icon", bareT, "ms");
-    bench::PrintRow("the same with one text label", labelT, "ms");
-    bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
-    bench::PrintRow("trq-gmouse, empty picture cache", bench::Summarise(coldMs), "ms");
-    PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs, "x");
-    PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
-    bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
-    bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
-    bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
-    bench::PrintRow("the same, empty picture cache", bench::Summarise(coldCpu), "ms");
-    bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
-                        bench::Figure(realT.medianUs, "ms", 1) + " (" +
-                            bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) + ", " +
-                            bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) + ")",
-                        "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
-                            bench::Figure(bareT.medianUs, "ms", 1),
-                        "<= 1.2x label, <= 1.5x bare");
+    if (!residentOnly) {
+        // The table's columns say us; these rows are milliseconds.
+        const bench::Timing bareT = bench::Summarise(bareMs);
+        const bench::Timing labelT = bench::Summarise(labelMs);
+        const bench::Timing realT = bench::Summarise(realMs);
+        bench::PrintHeader("Window program start-up, process start to the window's first paint");
+        bench::PrintRow("bare Qt window with a tray icon", bareT, "ms");
+        bench::PrintRow("the same with one text label", labelT, "ms");
+        bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
+        bench::PrintRow("trq-gmouse, empty picture cache", bench::Summarise(coldMs), "ms");
+        PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs, "x");
+        PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
+        bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
+        bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
+        bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
+        bench::PrintRow("the same, empty picture cache", bench::Summarise(coldCpu), "ms");
+        bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
+                            bench::Figure(realT.medianUs, "ms", 1) + " (" +
+                                bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) + ", " +
+                                bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) + ")",
+                            "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
+                                bench::Figure(bareT.medianUs, "ms", 1),
+                            "<= 1.2x label, <= 1.5x bare");
+    }
     if (startOnly) return 0;
 
     std::printf(
@@ -463,9 +465,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest;
     bool startOnly = false;
+    bool residentOnly = false;
     for (const std::string& arg : args) {
         if (arg == "--start-up-only") {
             startOnly = true;
+        } else if (arg == "--resident-only") {
+            residentOnly = true;
         } else {
             rest.push_back(arg);
         }
@@ -477,5 +482,5 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);  // QProcess needs an event dispatcher
-    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly);
+    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly, residentOnly);
 }

@@ -157,12 +157,9 @@ SkinImage DecodeSkinImage(const QString& path, std::string bytes, QSize expected
 std::string EncodeSkinImageEntry(const skin::CacheSource& source, const QImage& image) {
     const QImage pixels =
         image.format() == kPictureFormat ? image : image.convertToFormat(kPictureFormat);
-    std::string rows;
-    const auto rowBytes = static_cast<std::size_t>(pixels.width()) * 4;
-    rows.reserve(rowBytes * static_cast<std::size_t>(pixels.height()));
-    for (int y = 0; y < pixels.height(); ++y) {
-        rows.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
-    }
+    // Four bytes a pixel: the rows follow each other without padding.
+    const std::string_view rows(reinterpret_cast<const char*>(pixels.constBits()),
+                                static_cast<std::size_t>(pixels.sizeInBytes()));
     return skin::EncodePixelsEntry(source, pixels.width(), pixels.height(), rows);
 }
 
@@ -244,10 +241,14 @@ void SkinPictures::CacheLater(const SkinImage& read) {
         return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     try {
-        cacheWrites_.push_back(std::async(
-            std::launch::async, [cache = cache_, source = *read.decodedFrom, image = read.image] {
-                cache.Write(source, skin::CacheKind::Pixels, EncodeSkinImageEntry(source, image));
-            }));
+        cacheWrites_.push_back(std::async(std::launch::async, [cache = cache_,
+                                                               source = *read.decodedFrom,
+                                                               image = read.image]() mutable {
+            // The future keeps this function until it is dropped: the picture must not stay
+            // with it (it may have been released long since).
+            const std::string entry = EncodeSkinImageEntry(source, std::exchange(image, {}));
+            cache.Write(source, skin::CacheKind::Pixels, entry);
+        }));
     } catch (const std::system_error&) {
         // No thread to spare: the picture is decoded again next time.
     }
