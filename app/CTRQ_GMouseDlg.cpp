@@ -247,15 +247,7 @@ skin::PaintPlan CTRQ_GMouseDlg::CurrentPlan() const {
 }
 
 void CTRQ_GMouseDlg::WarmUpTexts() {
-    const skin::PaintPlan plan = CurrentPlan();
-    QImage scratch(64, 32, skinui::kPictureFormat);
-    QPainter painter(&scratch);
-    painter.setFont(painter_.Font(plan.font));
-    for (const skin::PaintOp& op : plan.ops) {
-        if (const auto* text = std::get_if<skin::TextOp>(&op)) {
-            painter.drawText(0, 24, QString::fromStdString(text->text));
-        }
-    }
+    painter_.PrepareTexts(CurrentPlan());
 }
 
 void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {

@@ -115,6 +115,17 @@ QRect PlanPainter::Bounds(skin::SkinFont font, const skin::PaintOp& op, const QR
     return Place(font, std::get<skin::TextOp>(op), window).bounds;
 }
 
+void PlanPainter::PrepareTexts(const skin::PaintPlan& plan) {
+    QImage scratch(64, 32, kPictureFormat);
+    QPainter painter(&scratch);
+    painter.setFont(Of(plan.font).font);
+    for (const skin::PaintOp& op : plan.ops) {
+        if (const auto* text = std::get_if<skin::TextOp>(&op)) {
+            painter.drawStaticText(0, 0, LayOut(plan.font, text->text).text);
+        }
+    }
+}
+
 void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas) {
     const QImage& normal = pictures.Picture(skin::PictureFile(plan.page, skin::Picture::Normal));
     Paint(plan, pictures, canvas, QRegion(normal.rect()));
