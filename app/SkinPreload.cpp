@@ -22,26 +22,26 @@ SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Langu
     mask_ = mask.get_future().share();
     // One worker for the mask and the pictures: read from the cache they take a few
     // milliseconds, and the window thread and the fonts need the processors more.
-    pictures_ = std::async(std::launch::async, [skinFolder, page, cache = cache_,
-                                                mask = std::move(mask)]() mutable {
-        skinui::MaskLoad load = skinui::BuildMaskRegion(skinFolder, kMaskPicture, cache);
-        const std::optional<QSize> size =
-            load.shape ? std::optional<QSize>(load.shape->size) : std::nullopt;
-        const skinui::MaskLoad built = load;
-        mask.set_value(std::move(load));
-        std::unique_ptr<skinui::SkinPictures> pictures;
-        if (size) {
-            pictures = std::make_unique<skinui::SkinPictures>(skinFolder, *size, cache);
-            // The hover pictures are only drawn under the pointer: they wait until after the
-            // first paint (SkinPictures::DecodeAhead).
-            for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
-                pictures->Picture(skin::PictureFile(page, p));
+    pictures_ = std::async(
+        std::launch::async, [skinFolder, page, cache = cache_, mask = std::move(mask)]() mutable {
+            skinui::MaskLoad load = skinui::BuildMaskRegion(skinFolder, kMaskPicture, cache);
+            const std::optional<QSize> size =
+                load.shape ? std::optional<QSize>(load.shape->size) : std::nullopt;
+            const skinui::MaskLoad built = load;
+            mask.set_value(std::move(load));
+            std::unique_ptr<skinui::SkinPictures> pictures;
+            if (size) {
+                pictures = std::make_unique<skinui::SkinPictures>(skinFolder, *size, cache);
+                // The hover pictures are only drawn under the pointer: they wait until after the
+                // first paint (SkinPictures::DecodeAhead).
+                for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
+                    pictures->Picture(skin::PictureFile(page, p));
+                }
             }
-        }
-        // Once the first paint's needs are met.
-        skinui::WriteMaskCache(cache, built);
-        return pictures;
-    });
+            // Once the first paint's needs are met.
+            skinui::WriteMaskCache(cache, built);
+            return pictures;
+        });
     // The first text drawn loads the system's font database and the font's file, which
     // take longer than the rest of the start-up.
     fonts_ = std::jthread([language] {
@@ -62,8 +62,7 @@ skinui::MaskLoad SkinPreload::TakeMask() {
     return mask_.get();
 }
 
-std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures(
-    const skin::SkinLayouts& layouts) {
+std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures(const skin::SkinLayouts& layouts) {
     std::unique_ptr<skinui::SkinPictures> pictures = pictures_.get();
     if (!pictures) return nullptr;
     // Those two are drawn in the preview area only.

@@ -313,7 +313,9 @@ int Parent(const std::string& self, fs::path home, bool startOnly, bool resident
     // The program's per-user cache of the skin: one that its first start fills, and for
     // each start without a cache (as after an install or a skin change) an empty one.
     const QString cache = scratch.path() + "/cache";
-    const auto emptyCache = [&](int i) { return scratch.path() + "/empty-cache-" + QString::number(i); };
+    const auto emptyCache = [&](int i) {
+        return scratch.path() + "/empty-cache-" + QString::number(i);
+    };
 
     // They take turns, so that all see the same load.
     std::vector<double> bareMs, labelMs, realMs, coldMs;
@@ -346,16 +348,19 @@ int Parent(const std::string& self, fs::path home, bool startOnly, bool resident
         bench::PrintRow("the same with one text label", labelT, "ms");
         bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
         bench::PrintRow("trq-gmouse, empty picture cache", bench::Summarise(coldMs), "ms");
-        PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs, "x");
-        PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
+        PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs,
+                   "x");
+        PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs,
+                   "x");
         bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
         bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
         bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
         bench::PrintRow("the same, empty picture cache", bench::Summarise(coldCpu), "ms");
         bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
                             bench::Figure(realT.medianUs, "ms", 1) + " (" +
-                                bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) + ", " +
-                                bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) + ")",
+                                bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) +
+                                ", " + bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) +
+                                ")",
                             "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
                                 bench::Figure(bareT.medianUs, "ms", 1),
                             "<= 1.2x label, <= 1.5x bare");

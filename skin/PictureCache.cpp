@@ -238,9 +238,8 @@ std::filesystem::path PictureCache::EntryPath(const CacheSource& source, CacheKi
 
 std::optional<std::string> PictureCache::Read(const CacheSource& source, CacheKind kind) const {
     if (!Enabled()) return std::nullopt;
-    const std::uint64_t most =
-        kHeaderBytes + kMostPathBytes + 16 + std::max(kMostPixelBytes, kMostRects * kRectBytes) +
-        kChecksumBytes;
+    const std::uint64_t most = kHeaderBytes + kMostPathBytes + 16 +
+                               std::max(kMostPixelBytes, kMostRects * kRectBytes) + kChecksumBytes;
     base::FileBytes file = base::ReadFileBounded(EntryPath(source, kind), most);
     if (!file.result.ok()) return std::nullopt;
     return std::move(file.bytes);

@@ -30,7 +30,7 @@ std::uint64_t HashBytes(std::string_view bytes);
 struct CacheSource {
     std::string path;  // the source file's path, as the program names it
     std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;  // modification time, nanoseconds of the file clock
+    std::int64_t modifiedNs = 0;    // modification time, nanoseconds of the file clock
     std::uint64_t contentHash = 0;  // HashBytes of the file's bytes
     friend bool operator==(const CacheSource&, const CacheSource&) = default;
 };

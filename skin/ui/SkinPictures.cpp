@@ -241,14 +241,14 @@ void SkinPictures::CacheLater(const SkinImage& read) {
         return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     try {
-        cacheWrites_.push_back(std::async(std::launch::async, [cache = cache_,
-                                                               source = *read.decodedFrom,
-                                                               image = read.image]() mutable {
-            // The future keeps this function until it is dropped: the picture must not stay
-            // with it (it may have been released long since).
-            const std::string entry = EncodeSkinImageEntry(source, std::exchange(image, {}));
-            cache.Write(source, skin::CacheKind::Pixels, entry);
-        }));
+        cacheWrites_.push_back(std::async(
+            std::launch::async,
+            [cache = cache_, source = *read.decodedFrom, image = read.image]() mutable {
+                // The future keeps this function until it is dropped: the picture must not stay
+                // with it (it may have been released long since).
+                const std::string entry = EncodeSkinImageEntry(source, std::exchange(image, {}));
+                cache.Write(source, skin::CacheKind::Pixels, entry);
+            }));
     } catch (const std::system_error&) {
         // No thread to spare: the picture is decoded again next time.
     }
@@ -276,10 +276,10 @@ void SkinPictures::CopyTo(QImage& dest, std::string_view relativeName, const QRe
     }
     const auto bytes = static_cast<std::size_t>(from.width()) * 4;
     for (int y = 0; y < from.height(); ++y) {
-        std::memcpy(dest.scanLine(to.top() + y) + static_cast<std::size_t>(to.left()) * 4,
-                    kept->image.constScanLine(from.top() + y) +
-                        static_cast<std::size_t>(from.left()) * 4,
-                    bytes);
+        std::memcpy(
+            dest.scanLine(to.top() + y) + static_cast<std::size_t>(to.left()) * 4,
+            kept->image.constScanLine(from.top() + y) + static_cast<std::size_t>(from.left()) * 4,
+            bytes);
     }
 }
 
@@ -297,11 +297,11 @@ void SkinPictures::DecodeAhead(std::string_view relativeName) {
     if (kept_.contains(relativeName) || ahead_.contains(relativeName)) return;
     std::future<SkinImage> decoding;
     try {
-        decoding = std::async(std::launch::async, [folder = skinFolder_, size = windowSize_,
-                                                   cache = cache_,
-                                                   name = std::string(relativeName)] {
-            return ReadSkinImage(folder, name, size, cache);
-        });
+        decoding =
+            std::async(std::launch::async, [folder = skinFolder_, size = windowSize_,
+                                            cache = cache_, name = std::string(relativeName)] {
+                return ReadSkinImage(folder, name, size, cache);
+            });
     } catch (const std::system_error&) {
         return;  // no thread to spare: Picture() decodes it when it is needed
     }

@@ -141,7 +141,7 @@ class SkinPictures {
   private:
     struct Kept {
         QImage image;
-        QPoint origin;  // where the image's top-left pixel is in the picture
+        QPoint origin;          // where the image's top-left pixel is in the picture
         bool areaOnly = false;  // only the KeepOnly area is kept
         bool missing = false;
     };

@@ -2,10 +2,10 @@
 
 #include <QRect>
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 

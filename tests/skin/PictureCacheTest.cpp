@@ -1,7 +1,5 @@
 // The picture cache's entries: what is trusted, and every way an entry can be wrong.
 
-#include "skin/PictureCache.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "skin/PictureCache.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::skin {
@@ -42,7 +41,8 @@ TEST(PictureCacheTest, PixelsAndMaskComeBackAsWritten) {
     EXPECT_EQ(got->offset % 16, 0u);  // usable in place as 32-bit pixels
     EXPECT_EQ(entry.substr(got->offset, pixels.size()), pixels);
 
-    const std::optional<CachedMask> mask = DecodeMaskEntry(EncodeMaskEntry(Source(), Mask()), Source());
+    const std::optional<CachedMask> mask =
+        DecodeMaskEntry(EncodeMaskEntry(Source(), Mask()), Source());
     ASSERT_TRUE(mask);
     EXPECT_EQ(*mask, Mask());
 }

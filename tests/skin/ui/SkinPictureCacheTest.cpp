@@ -99,8 +99,7 @@ TEST_F(SkinPictureCacheTest, ADamagedStaleOrForeignEntryIsRebuiltFromTheFile) {
     };
     const fs::path entry = EntryOf("main_normal.png", skin::CacheKind::Pixels);
     const Case cases[] = {
-        {"truncated",
-         [&] { fs::resize_file(entry, fs::file_size(entry) / 2); }, 0},
+        {"truncated", [&] { fs::resize_file(entry, fs::file_size(entry) / 2); }, 0},
         {"a pixel damaged",
          [&] {
              std::string bytes = Bytes(entry);
@@ -114,8 +113,7 @@ TEST_F(SkinPictureCacheTest, ADamagedStaleOrForeignEntryIsRebuiltFromTheFile) {
              Put(entry, Bytes(EntryOf("main_down.png", skin::CacheKind::Pixels)));
          },
          0},
-        {"the file replaced", [&] { Save("main_normal.png", Pattern(7)); },
-         7},
+        {"the file replaced", [&] { Save("main_normal.png", Pattern(7)); }, 7},
         {"the file touched, same bytes, entry of old time and other pixels",
          [&] {
              Put(entry, EncodeSkinImageEntry(SourceOf("main_normal.png"), Pattern(99)));
