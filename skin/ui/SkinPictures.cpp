@@ -1,14 +1,21 @@
 #include "skin/ui/SkinPictures.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -81,16 +88,64 @@ void Open(const QString& path, std::string bytes, Opened& opened) {
 }
 
 // The pixels of a trusted cache entry for `source`, used in place; null when there is none.
+// A cache entry's bytes in memory of their own, mapped whole from the start: the pixels are
+// used in place, and a picture-sized read into fresh memory would otherwise fault in its
+// pages one by one.
+struct EntryMemory {
+    void* data = MAP_FAILED;
+    std::size_t size = 0;
+};
+
+void Unmap(void* memory) {
+    auto* entry = static_cast<EntryMemory*>(memory);
+    ::munmap(entry->data, entry->size);
+    delete entry;
+}
+
+std::unique_ptr<EntryMemory, void (*)(void*)> ReadEntry(const std::filesystem::path& path) {
+    std::unique_ptr<EntryMemory, void (*)(void*)> none(nullptr, Unmap);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return none;
+    struct stat info {};
+    // Only a regular file of a size an entry can have: never a pipe or a device.
+    constexpr std::size_t kMostEntryBytes =
+        4 * std::size_t{kMaxSkinPictureSide} * kMaxSkinPictureSide + 64 * 1024;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<std::size_t>(info.st_size) > kMostEntryBytes) {
+        ::close(fd);
+        return none;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (data == MAP_FAILED) {
+        ::close(fd);
+        return none;
+    }
+    std::unique_ptr<EntryMemory, void (*)(void*)> entry(new EntryMemory{data, size}, Unmap);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(data) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // an error, or the file shrank: the entry checks fail below
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done < size) return none;
+    return entry;
+}
+
+// The pixels of a trusted cache entry for `source`, used in place; null when there is none.
 QImage CachedImage(const skin::PictureCache& cache, const skin::CacheSource& source) {
-    std::optional<std::string> entry = cache.Read(source, skin::CacheKind::Pixels);
+    if (!cache.Enabled()) return {};
+    auto entry = ReadEntry(cache.EntryPath(source, skin::CacheKind::Pixels));
     if (!entry) return {};
-    const std::optional<skin::CachedPixels> pixels = skin::DecodePixelsEntry(*entry, source);
+    const std::string_view bytes(static_cast<const char*>(entry->data), entry->size);
+    const std::optional<skin::CachedPixels> pixels = skin::DecodePixelsEntry(bytes, source);
     if (!pixels) return {};
-    auto* owned = new std::string(std::move(*entry));
-    return QImage(
-        reinterpret_cast<uchar*>(owned->data() + pixels->offset), pixels->width, pixels->height,
-        static_cast<qsizetype>(pixels->width) * 4, kPictureFormat,
-        [](void* bytes) { delete static_cast<std::string*>(bytes); }, owned);
+    uchar* first = static_cast<uchar*>(entry->data) + pixels->offset;
+    return QImage(first, pixels->width, pixels->height, static_cast<qsizetype>(pixels->width) * 4,
+                  kPictureFormat, Unmap, entry.release());
 }
 
 }  // namespace
