@@ -16,9 +16,10 @@
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
 #include "platform/CacheFolder.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
+#include "session/ProgramFolders.h"
+#include "session/RequestDispatch.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::app {
@@ -111,8 +112,17 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     }
     // The skin's mask, first pictures and fonts are made from here on, beside the rest of
     // the start-up: they depend on nothing it reads.
-    const base::ProgramPaths paths{options.session.home ? *options.session.home
-                                                        : platform::ExecutableFolder()};
+    // Also seeds an installed copy's user folder, so the very first start reads its language.
+    std::string folderError;
+    const std::optional<base::ProgramPaths> opened =
+        session::OpenProgramFolders(options.session.home, folderError);
+    if (!opened) {
+        // Started from a menu there is no terminal to read stderr in.
+        MessageBoxNotifier notifier;
+        notifier.ShowMessage("TRQ_GMouse cannot start: " + folderError);
+        return Complain(folderError, kUsage);
+    }
+    const base::ProgramPaths& paths = *opened;
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
                         settings::ReadLanguage(paths.ConfigPath()),
                         skin::PictureCache(platform::PrepareUserCacheFolder()));
@@ -143,18 +153,30 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         } else {
             dialog.show();
             // A later copy that asked during the start-up has been waiting for this answer:
-            // before now there was no window to show, only an unfinished one.
-            if (QString why; !instance.Listen(serverName, why)) {
-                // The window still works; only a second copy cannot reach it.
+            // before now there was no window to show, only an unfinished one. The tool's
+            // requests are carried out here too, so nothing it changes is undone by the
+            // window's next Apply.
+            session::RequestSite site;
+            site.session = session.get();
+            site.resident = true;
+            site.showWindow = [&dialog] { dialog.ShowWindowCommand(); };
+            const auto carryOut = [&](const session::RemoteRequest& request) {
+                if (dialog.Ended()) {
+                    return session::RemoteReply{
+                        kFailed, {}, "trq-gmouse-ctl: the TRQ_GMouse window is ending\n"};
+                }
+                return session::CarryOut(request, site);
+            };
+            if (QString why; !instance.Listen(serverName, carryOut, why)) {
+                // The window still works; only a second copy or the tool cannot reach it.
                 Complain("cannot answer other copies at " + serverName.toStdString() + ": " +
                              why.toStdString(),
                          0);
             }
-            QObject::connect(&instance, &SingleInstance::showRequested, &dialog,
-                             &CTRQ_GMouseDlg::ShowWindowCommand);
             runningWindow = &dialog;
             code = QApplication::exec();
             runningWindow = nullptr;
+            instance.Close();
             // exec() returns after ExitDriver; should anything else end it, the mouse still
             // hears the goodbye.
             dialog.ExitDriver();

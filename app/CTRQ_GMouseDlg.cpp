@@ -434,9 +434,18 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
         case ReleaseKind::SwitchLanguage:
             SwitchLanguage(base::LanguageFromStored(action.value));
             break;
-        case ReleaseKind::OpenWebLink:
-            openUrl_(QUrl(QString::fromLatin1(kWebLinkAddress)));
+        case ReleaseKind::OpenWebLink: {
+            // The guide that came with this copy: it matches the program, and needs no network.
+            const std::filesystem::path guide = session_.Paths().UserGuide();
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(guide, ec)) {
+                openUrl_(QUrl::fromLocalFile(QString::fromStdString(guide.string())));
+            } else {
+                notifier_.ShowMessage(
+                    base::GuideNotFoundMessage(session_.Driver().Language(), guide));
+            }
             break;
+        }
     }
 }
 

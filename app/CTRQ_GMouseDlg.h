@@ -46,9 +46,6 @@ class DriverEvents;
 class SkinPreload;
 class TrayIcon;
 
-// The address main item 19 opens.
-inline constexpr char kWebLinkAddress[] = "https://example.com/trq-gmouse";
-
 class CTRQ_GMouseDlg : public QWidget {
     Q_OBJECT
 
