@@ -184,7 +184,7 @@ std::string EncodeMaskEntry(const CacheSource& source, const CachedMask& mask) {
     std::string out = Begin(source, CacheKind::Mask, static_cast<std::uint32_t>(mask.width),
                             static_cast<std::uint32_t>(mask.height), mask.rects.size(),
                             mask.rects.size() * kRectBytes);
-    for (const CachedRect& r : mask.rects) {
+    for (const SkinRect& r : mask.rects) {
         Put(out, r.x);
         Put(out, r.y);
         Put(out, r.width);
@@ -207,8 +207,8 @@ std::optional<CachedMask> DecodeMaskEntry(std::string_view entry, const CacheSou
     mask.rects.reserve(h->count);
     for (std::size_t i = 0; i < h->count; ++i) {
         const std::size_t at = h->payloadOffset + i * kRectBytes;
-        const CachedRect r{Get<std::int32_t>(entry, at), Get<std::int32_t>(entry, at + 4),
-                           Get<std::int32_t>(entry, at + 8), Get<std::int32_t>(entry, at + 12)};
+        const SkinRect r{Get<std::int32_t>(entry, at), Get<std::int32_t>(entry, at + 4),
+                         Get<std::int32_t>(entry, at + 8), Get<std::int32_t>(entry, at + 12)};
         // Inside the mask, and in the banded form a region keeps: rows of rectangles of one
         // top and height, left to right without touching, each row below the last.
         if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x > mask.width - r.width ||
@@ -216,7 +216,7 @@ std::optional<CachedMask> DecodeMaskEntry(std::string_view entry, const CacheSou
             return std::nullopt;
         }
         if (!mask.rects.empty()) {
-            const CachedRect& p = mask.rects.back();
+            const SkinRect& p = mask.rects.back();
             const bool sameBand = r.y == p.y && r.height == p.height && r.x > p.x + p.width;
             const bool nextBand = r.y >= p.y + p.height;
             if (!sameBand && !nextBand) return std::nullopt;

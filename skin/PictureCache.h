@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "skin/SkinLayout.h"
+
 namespace trq::skin {
 
 // A 64-bit hash of bytes, a word at a time: quick enough for megabytes at start-up; it finds
@@ -50,20 +52,12 @@ struct CachedPixels {
     std::size_t offset = 0;
 };
 
-struct CachedRect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    friend bool operator==(const CachedRect&, const CachedRect&) = default;
-};
-
 // A mask's window region as its rectangles (in the order the region keeps them) and the
 // mask picture's size.
 struct CachedMask {
     int width = 0;
     int height = 0;
-    std::vector<CachedRect> rects;
+    std::vector<SkinRect> rects;
     friend bool operator==(const CachedMask&, const CachedMask&) = default;
 };
 

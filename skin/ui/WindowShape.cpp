@@ -58,7 +58,7 @@ MaskShape FromCache(const skin::CachedMask& cached) {
     shape.size = QSize(cached.width, cached.height);
     std::vector<QRect> rects;
     rects.reserve(cached.rects.size());
-    for (const skin::CachedRect& r : cached.rects)
+    for (const skin::SkinRect& r : cached.rects)
         rects.emplace_back(r.x, r.y, r.width, r.height);
     if (!rects.empty()) shape.region.setRects(rects.data(), static_cast<int>(rects.size()));
     return shape;

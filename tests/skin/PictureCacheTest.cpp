@@ -104,7 +104,7 @@ TEST(PictureCacheTest, ADamagedEntryIsNotTrusted) {
 TEST(PictureCacheTest, AMaskWithRectanglesOutsideOrOutOfOrderIsNotTrusted) {
     struct Case {
         const char* what;
-        std::vector<CachedRect> rects;
+        std::vector<SkinRect> rects;
     };
     const Case cases[] = {
         {"past the right edge", {{4, 0, 5, 1}}},
