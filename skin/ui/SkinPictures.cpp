@@ -87,7 +87,6 @@ void Open(const QString& path, std::string bytes, Opened& opened) {
     }
 }
 
-// The pixels of a trusted cache entry for `source`, used in place; null when there is none.
 // A cache entry's bytes in memory of their own, mapped whole from the start: the pixels are
 // used in place, and a picture-sized read into fresh memory would otherwise fault in its
 // pages one by one.
