@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/CTRQ_GMouseDlg.h"
 #include "app/DriverEvents.h"
+#include "app/FunctionMenus.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/SingleInstance.h"
 #include "app/SkinPreload.h"
@@ -20,6 +21,7 @@
 #include "session/ExitCodes.h"
 #include "session/ProgramFolders.h"
 #include "session/RequestDispatch.h"
+#include "session/UnplugNotice.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::app {
@@ -91,9 +93,13 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     // A second copy only brings the first one's window back: it opens no device and writes
     // no file.
     const QString serverName = SingleInstance::ServerName();
-    if (SingleInstance::AskRunningCopyToShow(serverName, 1000)) return kOk;
+    // A hidden start (autostart) leaves a running copy as it is.
+    if (!options.hidden && SingleInstance::AskRunningCopyToShow(serverName, 1000)) return kOk;
     const std::filesystem::path lockFile = platform::DefaultInstanceLockFile();
     platform::InstanceLockResult lock = platform::LockInstance(lockFile);
+    if (!lock.lock && options.hidden && lock.heldElsewhere) {
+        return Complain(platform::RunningCopyMessage(lock.holder) + ": nothing to start", kOk);
+    }
     if (!lock.lock) {
         if (lock.heldElsewhere && lock.holder == kWindowProgram) {
             if (AskStartingCopyToShow(serverName) || StopRequest::Requested()) return kOk;
@@ -139,8 +145,16 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     QApplication::setQuitOnLastWindowClosed(false);
     int code = kOk;
     {
-        CTRQ_GMouseDlg dialog(*session, events, notifier);
+        WindowHooks hooks;
+        hooks.functionMenus = std::make_unique<FunctionMenus>(
+            session->Driver(), notifier, QString::fromStdString(paths.SkinFolder().string()));
+        CTRQ_GMouseDlg dialog(*session, events, notifier, std::move(hooks));
         notifier.SetWindow(&dialog);
+        dialog.SetUnplugNotice(
+            [&session] { session::TellUnplugged(session->Driver().Language()); });
+        if (options.hidden) {
+            dialog.SetMouseAbsentTeller([](const std::string& text) { Complain(text, 0); });
+        }
         // Queued: a quit asked for before exec() has started would be lost; an end during
         // the start-up is seen by the start-up itself, and exec() is then never entered.
         QObject::connect(&dialog, &CTRQ_GMouseDlg::ended, qApp, &QCoreApplication::quit,
@@ -151,7 +165,11 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         } else if (StopRequest::Requested() || dialog.Ended()) {
             dialog.ExitDriver();
         } else {
-            dialog.show();
+            if (options.hidden) {
+                dialog.HideToTray();
+            } else {
+                dialog.show();
+            }
             // A later copy that asked during the start-up has been waiting for this answer:
             // before now there was no window to show, only an unfinished one. The tool's
             // requests are carried out here too, so nothing it changes is undone by the

@@ -97,6 +97,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     setWindowIcon(tray_->Icon());
     driver::StartUpSteps steps;
     steps.stopRequested = [this] { return ended_ || StopRequest::Requested(); };
+    steps.tellMouseAbsent = tellMouseAbsent_;
     steps.afterSettings = [&] {
         setWindowTitle(FromUtf8(base::kWindowTitle));
         const base::Language language = driver.Language();
@@ -251,6 +252,7 @@ void CTRQ_GMouseDlg::WarmUpTexts() {
 }
 
 void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {
+    hooks_.functionMenus->BeforeWindowPaint();
     if (!pictures_) return;
     skin::PaintPlan plan = CurrentPlan();
     const QRegion& region = event->region();
@@ -373,7 +375,12 @@ void CTRQ_GMouseDlg::Press(const skin::PressAction& action, QPointF globalPos) {
             SaveProfile();
             break;
         case PressKind::OpenFunctionMenu:
-            hooks_.functionMenus->Open(action.value, globalPos.toPoint());
+            hooks_.functionMenus->Open(*this, layouts_, action.value);
+            // The left-button warning's modal loop took this press's release.
+            if (leftButtonHeld_ && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                leftButtonHeld_ = false;
+                Refresh();
+            }
             break;
         case PressKind::DragWindow:
             ArmDrag(globalPos);
@@ -451,6 +458,7 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
 
 void CTRQ_GMouseDlg::GoToPage(skin::Page to) {
     const skin::PageChange change = skin::ChangePage(page_, to);
+    hooks_.functionMenus->Close();
     if (change.destroyMacroControls) hooks_.macroPage->DestroyControls();
     page_ = change.to;
     // Only the shown page's pictures stay decoded.
@@ -519,6 +527,7 @@ void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
 }
 
 void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
+    hooks_.functionMenus->Close();  // it shows the old language's texts
     // The new language's layouts come before its macros: a missing layout file ends the
     // program before anything about the macro file is said.
     bool layoutsLoaded = false;
@@ -591,6 +600,7 @@ void CTRQ_GMouseDlg::Minimise() {
 void CTRQ_GMouseDlg::ExitDriver() {
     if (ended_) return;
     ended_ = true;
+    hooks_.functionMenus->Close();
     preview_.Stop();
     tray_->Remove();
     coreShutdown_.Run();
@@ -617,6 +627,10 @@ void CTRQ_GMouseDlg::ShowAbout() {
 void CTRQ_GMouseDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
+            // Closes an open function menu (the menu never has the focus), never the window.
+            hooks_.functionMenus->Close();
+            event->accept();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Never end or hide the window.
@@ -656,6 +670,7 @@ void CTRQ_GMouseDlg::showEvent(QShowEvent* event) {
 
 void CTRQ_GMouseDlg::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    hooks_.functionMenus->Close();
     UpdatePreviewRunning();
     // A window in the tray may stay there for days: it keeps no pictures meanwhile.
     if (pictures_) pictures_->Release();
@@ -664,7 +679,10 @@ void CTRQ_GMouseDlg::hideEvent(QHideEvent* event) {
 
 void CTRQ_GMouseDlg::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) UpdatePreviewRunning();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized()) hooks_.functionMenus->Close();
+        UpdatePreviewRunning();
+    }
 }
 
 void CTRQ_GMouseDlg::UpdatePreviewRunning() {
@@ -684,6 +702,7 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
     if (ended_) return;
     if (change.what == driver::ChangeKind::MouseRemoved) {
         ExitDriver();
+        if (tellUnplugged_) tellUnplugged_();
         return;
     }
     if (change.what == driver::ChangeKind::WriteFailed) {

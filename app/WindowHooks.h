@@ -5,7 +5,6 @@
 // dialogs. The window calls them at the moments the click rules name; until those pieces
 // exist the defaults below do nothing, so the clicks are accepted and ignored.
 
-#include <QPoint>
 #include <cstdint>
 #include <memory>
 
@@ -48,9 +47,15 @@ class FunctionMenuHooks {
   public:
     virtual ~FunctionMenuHooks() = default;
     virtual bool IsOpen() const { return false; }
+    // Closes the menu and its sub-menu, if open; the window calls it when it hides, is
+    // minimised, changes page or language, or ends.
     virtual void Close() {}
-    // `slot` 0..6; `at` is the press position in global coordinates.
-    virtual void Open(int /*slot*/, QPoint /*at*/) {}
+    // `slot` 0..6 of `window`; `layouts` are the window's and stay valid while the menu is
+    // open (a language switch closes it first).
+    virtual void Open(QWidget& /*window*/, const skin::SkinLayouts& /*layouts*/, int /*slot*/) {}
+    // First thing in every paint of the window: a choice in the sub-menu closes the function
+    // menu there.
+    virtual void BeforeWindowPaint() {}
 };
 
 // Profile files (Main page items 14, 15).

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/Messages.h"
+#include "cli/AutostartCommand.h"
 #include "cli/CtlOptions.h"
 #include "driver/MouseDriver.h"
 #include "platform/ErrorOutput.h"
@@ -21,6 +22,7 @@
 #include "session/RemoteChannel.h"
 #include "session/RequestDispatch.h"
 #include "session/RequestQueue.h"
+#include "session/UnplugNotice.h"
 
 namespace {
 
@@ -107,6 +109,9 @@ class Session {
                 return kOk;
             case cli::Command::Run:
                 return RunMain();
+            case cli::Command::Autostart:
+                return cli::RunAutostart(options_.autostartWord, options_.quiet, std::cout,
+                                         [](const std::string& line) { Complain(line, 0); });
             default:
                 break;
         }
@@ -124,6 +129,7 @@ class Session {
             case cli::Command::Version:
             case cli::Command::Run:
             case cli::Command::Functions:
+            case cli::Command::Autostart:
                 return std::nullopt;
             case cli::Command::Status:
                 return RemoteCommand::Status;
@@ -275,7 +281,10 @@ class Session {
             loop_.RequestExit(kFailed);
         };
         hooks.onChange = [this](const driver::DriverChange& change) {
-            if (change.what == driver::ChangeKind::MouseRemoved) loop_.RequestExit(kOk);
+            if (change.what == driver::ChangeKind::MouseRemoved) {
+                unplugged_ = true;
+                loop_.RequestExit(kOk);
+            }
             if (change.what == driver::ChangeKind::WriteFailed) {
                 for (const base::FileResult& failed : driver_->TakeWriteFailures()) {
                     Complain(base::Describe(failed), 0);
@@ -329,22 +338,27 @@ class Session {
             driver_->StopWorkers();
             return started;
         }
-        const ExitOnLeave leave{*driver_};
-        session::RequestSite site;
-        site.session = session_.get();
-        site.resident = true;
-        site.noWindow = "trq-gmouse-ctl run holds the mouse and has no window";
-        session::RequestQueue requests(site);
-        std::string why;
-        const auto listener = session::ListenForTool(
-            session::RunningCopySocket(),
-            [&requests](session::RemoteRequest request, session::ReplyTo reply) {
-                requests.Post(std::move(request), std::move(reply));
-            },
-            why);
-        // Without it the mouse still works; only the tool's later commands are refused.
-        if (!listener) Complain("cannot answer the tool: " + why, 0);
-        const int ended = loop_.Wait();
+        int ended = kOk;
+        {
+            const ExitOnLeave leave{*driver_};
+            session::RequestSite site;
+            site.session = session_.get();
+            site.resident = true;
+            site.noWindow = "trq-gmouse-ctl run holds the mouse and has no window";
+            session::RequestQueue requests(site);
+            std::string why;
+            const auto listener = session::ListenForTool(
+                session::RunningCopySocket(),
+                [&requests](session::RemoteRequest request, session::ReplyTo reply) {
+                    requests.Post(std::move(request), std::move(reply));
+                },
+                why);
+            // Without it the mouse still works; only the tool's later commands are refused.
+            if (!listener) Complain("cannot answer the tool: " + why, 0);
+            ended = loop_.Wait();
+        }
+        // After the exit sequence: the mouse and the desktop are put right first.
+        if (unplugged_) session::TellUnplugged(driver_->Language());
         return started != kOk ? started : ended;
     }
 
@@ -353,6 +367,7 @@ class Session {
     RunLoop loop_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::atomic<bool> traceFailed_{false};
+    std::atomic<bool> unplugged_{false};  // the run ends because the mouse went away
     std::unique_ptr<session::DriverSession> session_;
     driver::MouseDriver* driver_ = nullptr;  // the session's
 };

@@ -21,7 +21,7 @@ struct CommandInfo {
     std::string_view summary;   // the usage's lines after the first, each ending in '\n'
 };
 
-constexpr std::array<CommandInfo, 14> kCommands{{
+constexpr std::array<CommandInfo, 15> kCommands{{
     {"help", Command::Help, "[COMMAND]", "", "print the usage of every command, or of one\n"},
     {"version", Command::Version, "", "", "print the program's version\n"},
     {"status", Command::Status, "", "[--json]",
@@ -52,6 +52,11 @@ constexpr std::array<CommandInfo, 14> kCommands{{
      "give it up (the next button takes it over)\n"},
     {"functions", Command::Functions, "", "", "list the functions a button may be given\n"},
     {"macros", Command::Macros, "", "", "list the user macros with their steps\n"},
+    {"autostart", Command::Autostart, "[on|off|window|headless]", "",
+     "start by itself when the mouse is plugged in and at login: the window hidden\n"
+     "in the tray (window) or run without a window (headless); on and off keep the\n"
+     "mode. No word: tell the choice. launch: start what it names (what the systemd\n"
+     "unit and the login entry run)\n"},
 }};
 
 constexpr std::array<std::string_view, 1> kOwnValueOptions{"--profile"};
@@ -163,7 +168,11 @@ ParseResult ParseCtlOptions(const std::vector<std::string>& args) {
         return {options, {}};
     }
     const std::size_t wanted = OperandCount(*command);
-    if (operands.size() != wanted) {
+    if (options.command == Command::Autostart) {
+        // Its word is checked by the command itself.
+        if (operands.size() > 1) return Fail("unexpected argument '" + operands[1] + "'");
+        if (!operands.empty()) options.autostartWord = operands.front();
+    } else if (operands.size() != wanted) {
         if (wanted == 0) return Fail("unexpected argument '" + operands.front() + "'");
         return Fail(std::string(command->name) + " takes " + std::string(command->operands));
     }

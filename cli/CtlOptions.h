@@ -32,6 +32,7 @@ enum class Command {
     Set,
     Functions,
     Macros,
+    Autostart,
 };
 
 struct CtlOptions {
@@ -46,6 +47,7 @@ struct CtlOptions {
     bool force = false;  // set --force
     // help: the command whose usage is asked for; empty for all of them.
     std::string helpFor;
+    std::string autostartWord;  // autostart's on|off|window|headless|launch, or empty
 };
 
 struct ParseResult {

@@ -5,7 +5,7 @@ _trq_gmouse_ctl() {
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD - 1]}"
     local commands="help version status apply run show-window export-profile import-profile
-        export-macros import-macros show set functions macros"
+        export-macros import-macros show set functions macros autostart"
     local shared="--home --virtual-mouse --trace --control -q --quiet -h --help --version --"
 
     case "$prev" in
@@ -58,6 +58,10 @@ _trq_gmouse_ctl() {
             ;;
         export-* | import-*)
             [ "${#operands[@]}" -eq 0 ] && COMPREPLY=($(compgen -f -- "$cur"))
+            ;;
+        autostart)
+            [ "${#operands[@]}" -eq 0 ] &&
+                COMPREPLY=($(compgen -W "on off window headless" -- "$cur"))
             ;;
         set)
             if [ "${#operands[@]}" -eq 0 ]; then

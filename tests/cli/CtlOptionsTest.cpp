@@ -145,5 +145,18 @@ TEST(CtlOptions, RejectsBadCommandLinesWithOneClearLine) {
     }
 }
 
+TEST(CtlOptions, AutostartTakesAtMostOneWord) {
+    const ParseResult bare = Parse({"autostart"});
+    ASSERT_TRUE(bare.options) << bare.error;
+    EXPECT_EQ(bare.options->command, Command::Autostart);
+    EXPECT_EQ(bare.options->autostartWord, "");
+    const ParseResult word = Parse({"autostart", "headless"});
+    ASSERT_TRUE(word.options) << word.error;
+    EXPECT_EQ(word.options->autostartWord, "headless");
+    const ParseResult two = Parse({"autostart", "on", "window"});
+    EXPECT_FALSE(two.options);
+    EXPECT_EQ(two.error, "unexpected argument 'window'");
+}
+
 }  // namespace
 }  // namespace trq::cli

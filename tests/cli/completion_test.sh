@@ -61,6 +61,9 @@ offers "set dpi1-enabled " on off
 offers "set K3 mute " ""
 offers "status extra " ""
 offers "help se" set
+offers "autostart " on off window headless
+offers "autostart h" headless
+offers "autostart off " ""
 has "set K5 " dpi+ play/pause macro-12 middle-click
 has "status --" --json --home
 touch "$work/profile.ini"
