@@ -19,6 +19,7 @@
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
 #include "driver/MouseDriver.h"
+#include "platform/CacheFolder.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
 #include "session/ProgramFolders.h"
@@ -132,7 +133,8 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     }
     const base::ProgramPaths& paths = *opened;
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
-                        settings::ReadLanguage(paths.ConfigPath()));
+                        settings::ReadLanguage(paths.ConfigPath()),
+                        skin::PictureCache(platform::PrepareUserCacheFolder()));
     // Later copies are answered only once the window is built and shown (see below).
     SingleInstance instance;
 

@@ -85,7 +85,7 @@ bool CTRQ_GMouseDlg::OnInitDialog() {
     // The skin's mask, pictures and fonts do not depend on the settings: they are made
     // beside the steps that read them.
     SkinPreload preload(QString::fromStdString(session_.Paths().SkinFolder().string()), page_,
-                        session_.Driver().StoredLanguage());
+                        session_.Driver().StoredLanguage(), skin::PictureCache());
     return OnInitDialog(preload);
 }
 
@@ -112,7 +112,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     // first paint, after the apply, should be quick.
     steps.whileMouseSettles = [&] {
         WarmUpTexts();
-        pictures_ = preload.TakePictures();
+        pictures_ = preload.TakePictures(layouts_);
         DecodeHoverPictures();
     };
     startUp_ = session_.StartUp(steps);
@@ -248,15 +248,7 @@ skin::PaintPlan CTRQ_GMouseDlg::CurrentPlan() const {
 }
 
 void CTRQ_GMouseDlg::WarmUpTexts() {
-    const skin::PaintPlan plan = CurrentPlan();
-    QImage scratch(64, 32, skinui::kPictureFormat);
-    QPainter painter(&scratch);
-    painter.setFont(painter_.Font(plan.font));
-    for (const skin::PaintOp& op : plan.ops) {
-        if (const auto* text = std::get_if<skin::TextOp>(&op)) {
-            painter.drawText(0, 24, QString::fromStdString(text->text));
-        }
-    }
+    painter_.PrepareTexts(CurrentPlan());
 }
 
 void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {

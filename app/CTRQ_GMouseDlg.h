@@ -128,7 +128,7 @@ class CTRQ_GMouseDlg : public QWidget {
 
   private:
     skin::PaintState CurrentPaintState() const;
-    // Draws the shown page's texts once on a scratch picture, so the glyphs are ready.
+    // Lays out and draws the shown page's texts once, so the first paint finds them ready.
     void WarmUpTexts();
     void DecodeHoverPictures();  // the page's hover picture, ahead of its first use
     void Repaint(skin::HoverRepaint what);

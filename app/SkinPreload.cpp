@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
+#include "platform/MemoryPolicy.h"
 #include "skin/PaintPlan.h"
+#include "skin/SkinIndexMap.h"
 #include "skin/ui/SkinFonts.h"
 
 namespace trq::app {
@@ -12,25 +14,34 @@ constexpr char kMaskPicture[] = "main_mask.jpg";
 
 }  // namespace
 
-SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Language language)
-    : skinFolder_(skinFolder) {
-    mask_ = std::async(std::launch::async, [skinFolder] {
-                return skinui::BuildMaskRegion(skinFolder, kMaskPicture);
-            }).share();
-    pictures_ = std::async(std::launch::async, [skinFolder, page] {
-        // The mask's size from its header alone (checked as the mask itself is), so the
-        // pictures need not wait for the mask.
-        const skinui::SkinImageSize mask = skinui::ReadSkinImageSize(skinFolder, kMaskPicture);
-        std::unique_ptr<skinui::SkinPictures> pictures;
-        if (!mask.result.ok()) return pictures;
-        pictures = std::make_unique<skinui::SkinPictures>(skinFolder, mask.size);
-        // The hover pictures are only drawn under the pointer: they wait until after the
-        // first paint (SkinPictures::DecodeAhead).
-        for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
-            pictures->Picture(skin::PictureFile(page, p));
-        }
-        return pictures;
-    });
+SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Language language,
+                         skin::PictureCache cache)
+    : cache_(std::move(cache)) {
+    platform::ReturnLargeBlocksToSystem();
+    std::promise<skinui::MaskLoad> mask;
+    mask_ = mask.get_future().share();
+    // One worker for the mask and the pictures: read from the cache they take a few
+    // milliseconds, and the window thread and the fonts need the processors more.
+    pictures_ = std::async(
+        std::launch::async, [skinFolder, page, cache = cache_, mask = std::move(mask)]() mutable {
+            skinui::MaskLoad load = skinui::BuildMaskRegion(skinFolder, kMaskPicture, cache);
+            const std::optional<QSize> size =
+                load.shape ? std::optional<QSize>(load.shape->size) : std::nullopt;
+            const skinui::MaskLoad built = load;
+            mask.set_value(std::move(load));
+            std::unique_ptr<skinui::SkinPictures> pictures;
+            if (size) {
+                pictures = std::make_unique<skinui::SkinPictures>(skinFolder, *size, cache);
+                // The hover pictures are only drawn under the pointer: they wait until after the
+                // first paint (SkinPictures::DecodeAhead).
+                for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
+                    pictures->Picture(skin::PictureFile(page, p));
+                }
+            }
+            // Once the first paint's needs are met.
+            skinui::WriteMaskCache(cache, built);
+            return pictures;
+        });
     // The first text drawn loads the system's font database and the font's file, which
     // take longer than the rest of the start-up.
     fonts_ = std::jthread([language] {
@@ -51,14 +62,16 @@ skinui::MaskLoad SkinPreload::TakeMask() {
     return mask_.get();
 }
 
-std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures() {
+std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures(const skin::SkinLayouts& layouts) {
     std::unique_ptr<skinui::SkinPictures> pictures = pictures_.get();
-    const std::optional<skinui::MaskShape>& mask = mask_.get().shape;
-    if (!mask) return nullptr;
-    // The mask was read twice; a file replaced in between must not give pictures of another
-    // size than the window's. Those are decoded again, at the first paint.
-    if (!pictures || pictures->WindowSize() != mask->size) {
-        pictures = std::make_unique<skinui::SkinPictures>(skinFolder_, mask->size);
+    if (!pictures) return nullptr;
+    // Those two are drawn in the preview area only.
+    if (layouts.color.areas.size() > skin::coloritem::kPreview) {
+        const skin::SkinRect& preview = layouts.color.areas[skin::coloritem::kPreview];
+        const QRect area(preview.x, preview.y, preview.width, preview.height);
+        for (const skin::Picture p : {skin::Picture::Gray, skin::Picture::Blue}) {
+            pictures->KeepOnly(skin::PictureFile(skin::Page::Color, p), area);
+        }
     }
     return pictures;
 }

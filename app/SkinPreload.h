@@ -3,7 +3,8 @@
 // What the window's first paint needs from the skin, made on worker threads while the window
 // thread reads the settings, loads the layouts and applies: the mask's region, the first
 // page's normal and pressed pictures decoded, and the loaded font database. Each result is handed
-// over once; the destructor waits for the workers.
+// over once; the destructor waits for the workers. The region and the pictures come from the
+// user's cache when it holds them for the skin's files as they are now.
 
 #include <QString>
 #include <cstdint>
@@ -14,6 +15,8 @@
 
 #include "base/Language.h"
 #include "skin/Page.h"
+#include "skin/PictureCache.h"
+#include "skin/SkinLayout.h"
 #include "skin/ui/SkinPictures.h"
 #include "skin/ui/WindowShape.h"
 
@@ -22,7 +25,9 @@ namespace trq::app {
 class SkinPreload {
   public:
     // Starts the work for `page`'s pictures in `skinFolder`, and the font of `language`.
-    SkinPreload(const QString& skinFolder, skin::Page page, base::Language language);
+    // `cache` may be disabled (no cache folder).
+    SkinPreload(const QString& skinFolder, skin::Page page, base::Language language,
+                skin::PictureCache cache);
     ~SkinPreload();
 
     SkinPreload(const SkinPreload&) = delete;
@@ -34,11 +39,12 @@ class SkinPreload {
     // The window's pictures (of the mask's size), the page's normal and pressed pictures
     // already decoded (those refused wait in its TakeProblems()); null when the mask is missing or
     // refused. Waits for them and for the mask. Once. The object is the caller's from then
-    // on, to be used on the window thread.
-    std::unique_ptr<skinui::SkinPictures> TakePictures();
+    // on, to be used on the window thread. Of the Color page's LED preview pictures only
+    // the preview area is kept.
+    std::unique_ptr<skinui::SkinPictures> TakePictures(const skin::SkinLayouts& layouts);
 
   private:
-    QString skinFolder_;
+    skin::PictureCache cache_;
     std::shared_future<skinui::MaskLoad> mask_;
     std::future<std::unique_ptr<skinui::SkinPictures>> pictures_;
     std::jthread fonts_;

@@ -2,7 +2,7 @@
 // (bare_window: without and with one text label): start-up to the window's first paint,
 // processor time per pointer move over a control, resident memory, processor time and idle
 // wake-ups per second over all threads on each page and hidden.
-// Usage: bench_app [--start-up-only] [HOME]
+// Usage: bench_app [--start-up-only | --resident-only] [HOME]
 //   HOME: a folder with config.ini, the macro files and skins/ (default: the build's home)
 //   Runs on the display it is given; without one it runs itself under xvfb-run, so the
 //   window, its shape and the tray icon go through a real X server.
@@ -217,9 +217,11 @@ ProcessStats Stats(qint64 pid) {
 
 class Child {
   public:
-    Child(const QString& self, const QStringList& args, const QString& runtime) {
+    Child(const QString& self, const QStringList& args, const QString& runtime,
+          const QString& cacheHome) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_CACHE_HOME", cacheHome);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(self, args);
@@ -264,11 +266,12 @@ struct StartTime {
     double cpuMs = -1;   // the child's processor time (all threads) until then
 };
 
-StartTime TimeStart(const QString& self, const QStringList& args, const QString& runtime) {
+StartTime TimeStart(const QString& self, const QStringList& args, const QString& runtime,
+                    const QString& cacheHome) {
     StartTime t;
     QElapsedTimer timer;
     timer.start();
-    Child child(self, args, runtime);
+    Child child(self, args, runtime, cacheHome);
     if (child.WaitForLine("shown").isEmpty()) return t;
     t.wallMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     t.cpuMs = child.WaitForLine("cpu ").mid(4).toDouble();
@@ -294,7 +297,7 @@ void PrintValue(const std::string& name, double value, const char* unit) {
     std::printf("%-44s %12.2f %12s %12s  %s\n", name.c_str(), value, "", "", unit);
 }
 
-int Parent(const std::string& self, fs::path home, bool startOnly) {
+int Parent(const std::string& self, fs::path home, bool startOnly, bool residentOnly) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return 1;
     // A scratch copy: the program writes its settings as it starts.
@@ -307,13 +310,27 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     const QString bareExe = QStringLiteral(TRQ_BARE_WINDOW_PATH);
     const QStringList real{"--child", "real", QString::fromStdString(work.string())};
 
-    // The three take turns, so that all see the same load.
-    std::vector<double> bareMs, labelMs, realMs;
-    std::vector<double> bareCpu, labelCpu, realCpu;
-    for (int i = 0; i < kStartRuns; ++i) {
-        const StartTime b = TimeStart(bareExe, {}, runtime);
-        const StartTime l = TimeStart(bareExe, {"--label"}, runtime);
-        const StartTime r = TimeStart(exe, real, runtime);
+    // The program's per-user cache of the skin: one that its first start fills, and for
+    // each start without a cache (as after an install or a skin change) an empty one.
+    const QString cache = scratch.path() + "/cache";
+    const auto emptyCache = [&](int i) {
+        return scratch.path() + "/empty-cache-" + QString::number(i);
+    };
+
+    // They take turns, so that all see the same load.
+    std::vector<double> bareMs, labelMs, realMs, coldMs;
+    std::vector<double> bareCpu, labelCpu, realCpu, coldCpu;
+    // A child ends at its first paint, maybe before its cache writes are over: a few starts
+    // fill the cache.
+    for (int i = 0; i < 3; ++i)
+        TimeStart(exe, real, runtime, cache);
+    for (int i = 0; i < (residentOnly ? 0 : kStartRuns); ++i) {
+        const StartTime b = TimeStart(bareExe, {}, runtime, cache);
+        const StartTime l = TimeStart(bareExe, {"--label"}, runtime, cache);
+        const StartTime r = TimeStart(exe, real, runtime, cache);
+        const StartTime c = TimeStart(exe, real, runtime, emptyCache(i));
+        coldMs.push_back(c.wallMs);
+        coldCpu.push_back(c.cpuMs);
         bareMs.push_back(b.wallMs);
         bareCpu.push_back(b.cpuMs);
         labelMs.push_back(l.wallMs);
@@ -321,26 +338,33 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
         realMs.push_back(r.wallMs);
         realCpu.push_back(r.cpuMs);
     }
-    // The table's columns say us; these rows are milliseconds.
-    const bench::Timing bareT = bench::Summarise(bareMs);
-    const bench::Timing labelT = bench::Summarise(labelMs);
-    const bench::Timing realT = bench::Summarise(realMs);
-    bench::PrintHeader("Window program start-up, process start to the window's first paint");
-    bench::PrintRow("bare Qt window with a tray icon", bareT, "ms");
-    bench::PrintRow("the same with one text label", labelT, "ms");
-    bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
-    PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs, "x");
-    PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs, "x");
-    bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
-    bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
-    bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
-    bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
-                        bench::Figure(realT.medianUs, "ms", 1) + " (" +
-                            bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) + ", " +
-                            bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) + ")",
-                        "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
-                            bench::Figure(bareT.medianUs, "ms", 1),
-                        "<= 1.2x label, <= 1.5x bare");
+    if (!residentOnly) {
+        // The table's columns say us; these rows are milliseconds.
+        const bench::Timing bareT = bench::Summarise(bareMs);
+        const bench::Timing labelT = bench::Summarise(labelMs);
+        const bench::Timing realT = bench::Summarise(realMs);
+        bench::PrintHeader("Window program start-up, process start to the window's first paint");
+        bench::PrintRow("bare Qt window with a tray icon", bareT, "ms");
+        bench::PrintRow("the same with one text label", labelT, "ms");
+        bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
+        bench::PrintRow("trq-gmouse, empty picture cache", bench::Summarise(coldMs), "ms");
+        PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs,
+                   "x");
+        PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs,
+                   "x");
+        bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
+        bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
+        bench::PrintRow("processor time until then, trq-gmouse", bench::Summarise(realCpu), "ms");
+        bench::PrintRow("the same, empty picture cache", bench::Summarise(coldCpu), "ms");
+        bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
+                            bench::Figure(realT.medianUs, "ms", 1) + " (" +
+                                bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) +
+                                ", " + bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) +
+                                ")",
+                            "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
+                                bench::Figure(bareT.medianUs, "ms", 1),
+                            "<= 1.2x label, <= 1.5x bare");
+    }
     if (startOnly) return 0;
 
     std::printf(
@@ -365,7 +389,7 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     };
     double labelPerMove = 0;
     {
-        Child child(bareExe, {"--label", "--resident"}, runtime);
+        Child child(bareExe, {"--label", "--resident"}, runtime, cache);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         row("bare Qt window with a label, shown", child.Pid(), false);
@@ -378,7 +402,7 @@ int Parent(const std::string& self, fs::path home, bool startOnly) {
     std::vector<double> realPerMove;
     {
         Child child(exe, {"--child", "real-resident", QString::fromStdString(work.string())},
-                    runtime);
+                    runtime, cache);
         if (child.WaitForLine("shown").isEmpty()) return 1;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const char* pages[] = {"trq-gmouse, Main page", "trq-gmouse, Advanced page",
@@ -446,9 +470,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest;
     bool startOnly = false;
+    bool residentOnly = false;
     for (const std::string& arg : args) {
         if (arg == "--start-up-only") {
             startOnly = true;
+        } else if (arg == "--resident-only") {
+            residentOnly = true;
         } else {
             rest.push_back(arg);
         }
@@ -460,5 +487,5 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QCoreApplication application(qtArgc, argv);  // QProcess needs an event dispatcher
-    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly);
+    return Parent(fs::canonical("/proc/self/exe").string(), home, startOnly, residentOnly);
 }

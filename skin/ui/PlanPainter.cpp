@@ -115,6 +115,17 @@ QRect PlanPainter::Bounds(skin::SkinFont font, const skin::PaintOp& op, const QR
     return Place(font, std::get<skin::TextOp>(op), window).bounds;
 }
 
+void PlanPainter::PrepareTexts(const skin::PaintPlan& plan) {
+    QImage scratch(64, 32, kPictureFormat);
+    QPainter painter(&scratch);
+    painter.setFont(Of(plan.font).font);
+    for (const skin::PaintOp& op : plan.ops) {
+        if (const auto* text = std::get_if<skin::TextOp>(&op)) {
+            painter.drawStaticText(0, 0, LayOut(plan.font, text->text).text);
+        }
+    }
+}
+
 void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas) {
     const QImage& normal = pictures.Picture(skin::PictureFile(plan.page, skin::Picture::Normal));
     Paint(plan, pictures, canvas, QRegion(normal.rect()));
@@ -144,10 +155,9 @@ void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QIm
             const QRect area = OnCanvas(copy->area, window);
             if (!area.intersects(clipBounds)) continue;
             painter.reset();
-            const QImage& from = pictures.Picture(file);
             for (const QRect& r : clip) {
                 const QRect part = area & r;
-                if (!part.isEmpty()) CopySkinArea(canvas, from, ToSkin(part));
+                if (!part.isEmpty()) pictures.CopyTo(canvas, file, part);
             }
         } else if (const auto* fill = std::get_if<skin::FillOp>(&op)) {
             const QRect area = OnCanvas(fill->area, window);

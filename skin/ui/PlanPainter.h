@@ -51,6 +51,10 @@ class PlanPainter {
 
     const QFont& Font(skin::SkinFont font) const;
 
+    // Lays out every text of `plan` and draws it once off-screen, so that painting the plan
+    // soon after neither shapes a text nor renders a glyph for the first time.
+    void PrepareTexts(const skin::PaintPlan& plan);
+
     // Forgets the texts laid out so far (a language switch: the old ones are not drawn
     // again).
     void DropTextLayouts();

@@ -1,11 +1,21 @@
 #include "skin/ui/SkinPictures.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QImageReader>
+#include <QPainter>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -40,15 +50,17 @@ void Refuse(base::FileResult& result, std::string reason) {
     result.reason = std::move(reason);
 }
 
-// Reads the file and its header; `opened.result` says whether it may be decoded.
-void Open(const QString& path, Opened& opened) {
-    base::FileBytes file =
-        base::ReadFileBounded(std::filesystem::path(path.toStdString()), kMaxSkinPictureBytes);
-    opened.result = std::move(file.result);
-    if (!opened.result.ok()) return;
+base::FileBytes ReadPictureFile(const QString& path) {
+    return base::ReadFileBounded(std::filesystem::path(path.toStdString()), kMaxSkinPictureBytes);
+}
 
-    opened.bytes = QByteArray(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
-    file.bytes = {};
+// Reads the picture's header from the file's bytes; `opened.result` says whether it may be
+// decoded.
+void Open(const QString& path, std::string bytes, Opened& opened) {
+    opened.result = base::FileResult::Ok();
+    opened.result.path = path.toStdString();
+    opened.bytes = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    bytes = {};
     opened.buffer.setBuffer(&opened.bytes);
     opened.buffer.open(QIODevice::ReadOnly);
     opened.reader.setDevice(&opened.buffer);
@@ -75,6 +87,66 @@ void Open(const QString& path, Opened& opened) {
     }
 }
 
+// A cache entry's bytes in memory of their own, mapped whole from the start: the pixels are
+// used in place, and a picture-sized read into fresh memory would otherwise fault in its
+// pages one by one.
+struct EntryMemory {
+    void* data = MAP_FAILED;
+    std::size_t size = 0;
+};
+
+void Unmap(void* memory) {
+    auto* entry = static_cast<EntryMemory*>(memory);
+    ::munmap(entry->data, entry->size);
+    delete entry;
+}
+
+std::unique_ptr<EntryMemory, void (*)(void*)> ReadEntry(const std::filesystem::path& path) {
+    std::unique_ptr<EntryMemory, void (*)(void*)> none(nullptr, Unmap);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return none;
+    struct stat info {};
+    // Only a regular file of a size an entry can have: never a pipe or a device.
+    constexpr std::size_t kMostEntryBytes =
+        4 * std::size_t{kMaxSkinPictureSide} * kMaxSkinPictureSide + 64 * 1024;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<std::size_t>(info.st_size) > kMostEntryBytes) {
+        ::close(fd);
+        return none;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (data == MAP_FAILED) {
+        ::close(fd);
+        return none;
+    }
+    std::unique_ptr<EntryMemory, void (*)(void*)> entry(new EntryMemory{data, size}, Unmap);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(data) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // an error, or the file shrank: the entry checks fail below
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done < size) return none;
+    return entry;
+}
+
+// The pixels of a trusted cache entry for `source`, used in place; null when there is none.
+QImage CachedImage(const skin::PictureCache& cache, const skin::CacheSource& source) {
+    if (!cache.Enabled()) return {};
+    auto entry = ReadEntry(cache.EntryPath(source, skin::CacheKind::Pixels));
+    if (!entry) return {};
+    const std::string_view bytes(static_cast<const char*>(entry->data), entry->size);
+    const std::optional<skin::CachedPixels> pixels = skin::DecodePixelsEntry(bytes, source);
+    if (!pixels) return {};
+    uchar* first = static_cast<uchar*>(entry->data) + pixels->offset;
+    return QImage(first, pixels->width, pixels->height, static_cast<qsizetype>(pixels->width) * 4,
+                  kPictureFormat, Unmap, entry.release());
+}
+
 }  // namespace
 
 QString SkinPicturePath(const QString& skinFolder, std::string_view relativeName) {
@@ -87,10 +159,34 @@ QString SkinPicturePath(const QString& skinFolder, std::string_view relativeName
 }
 
 SkinImage ReadSkinImage(const QString& skinFolder, std::string_view relativeName,
-                        QSize expectedSize) {
+                        QSize expectedSize, const skin::PictureCache& cache) {
+    const QString path = SkinPicturePath(skinFolder, relativeName);
+    base::FileBytes file = ReadPictureFile(path);
+    if (!file.result.ok()) {
+        SkinImage out;
+        out.result = std::move(file.result);
+        return out;
+    }
+    std::optional<skin::CacheSource> source;
+    if (cache.Enabled()) source = skin::DescribeCacheSource(path.toStdString(), file.bytes);
+    return DecodeSkinImage(path, std::move(file.bytes), expectedSize, cache, source);
+}
+
+SkinImage DecodeSkinImage(const QString& path, std::string bytes, QSize expectedSize,
+                          const skin::PictureCache& cache,
+                          const std::optional<skin::CacheSource>& source) {
     SkinImage out;
+    if (source) {
+        if (QImage cached = CachedImage(cache, *source);
+            !cached.isNull() && (!expectedSize.isValid() || cached.size() == expectedSize)) {
+            out.result = base::FileResult::Ok();
+            out.result.path = path.toStdString();
+            out.image = std::move(cached);
+            return out;
+        }
+    }
     Opened opened;
-    Open(SkinPicturePath(skinFolder, relativeName), opened);
+    Open(path, std::move(bytes), opened);
     out.result = std::move(opened.result);
     if (!out.result.ok()) return out;
     if (expectedSize.isValid() && opened.size != expectedSize) {
@@ -108,13 +204,29 @@ SkinImage ReadSkinImage(const QString& skinFolder, std::string_view relativeName
         return out;
     }
     out.image = image.convertToFormat(kPictureFormat);
+    out.decodedFrom = source;
     return out;
+}
+
+std::string EncodeSkinImageEntry(const skin::CacheSource& source, const QImage& image) {
+    const QImage pixels =
+        image.format() == kPictureFormat ? image : image.convertToFormat(kPictureFormat);
+    // Four bytes a pixel: the rows follow each other without padding.
+    const std::string_view rows(reinterpret_cast<const char*>(pixels.constBits()),
+                                static_cast<std::size_t>(pixels.sizeInBytes()));
+    return skin::EncodePixelsEntry(source, pixels.width(), pixels.height(), rows);
 }
 
 SkinImageSize ReadSkinImageSize(const QString& skinFolder, std::string_view relativeName) {
     SkinImageSize out;
+    const QString path = SkinPicturePath(skinFolder, relativeName);
+    base::FileBytes file = ReadPictureFile(path);
+    if (!file.result.ok()) {
+        out.result = std::move(file.result);
+        return out;
+    }
     Opened opened;
-    Open(SkinPicturePath(skinFolder, relativeName), opened);
+    Open(path, std::move(file.bytes), opened);
     out.result = std::move(opened.result);
     if (out.result.ok()) out.size = opened.size;
     return out;
@@ -124,11 +236,29 @@ QImage LoadSkinImage(const QString& skinFolder, std::string_view relativeName) {
     return ReadSkinImage(skinFolder, relativeName).image;
 }
 
-SkinPictures::SkinPictures(QString skinFolder, QSize windowSize)
-    : skinFolder_(std::move(skinFolder)), windowSize_(windowSize.expandedTo(QSize(0, 0))) {}
+SkinPictures::SkinPictures(QString skinFolder, QSize windowSize, skin::PictureCache cache)
+    : skinFolder_(std::move(skinFolder)),
+      windowSize_(windowSize.expandedTo(QSize(0, 0))),
+      cache_(std::move(cache)) {}
 
-const QImage& SkinPictures::Picture(std::string_view relativeName) {
-    if (const auto it = kept_.find(relativeName); it != kept_.end()) return it->second.image;
+SkinPictures::~SkinPictures() {
+    Release();
+    // A write in progress finishes: its temporary file would be left behind otherwise.
+    for (std::future<void>& write : cacheWrites_) {
+        if (write.valid()) write.wait();
+    }
+}
+
+SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole) {
+    const auto only = keepOnly_.find(relativeName);
+    const bool partial = only != keepOnly_.end() && !whole;
+    if (const auto it = kept_.find(relativeName); it != kept_.end()) {
+        if (!partial && it->second.areaOnly) {
+            kept_.erase(it);  // only an area is kept; the whole picture is read again below
+        } else {
+            return it->second;
+        }
+    }
 
     Kept kept;
     SkinImage read;
@@ -136,8 +266,9 @@ const QImage& SkinPictures::Picture(std::string_view relativeName) {
         read = ahead->second.get();
         ahead_.erase(ahead);
     } else {
-        read = ReadSkinImage(skinFolder_, relativeName, windowSize_);
+        read = ReadSkinImage(skinFolder_, relativeName, windowSize_, cache_);
     }
+    CacheLater(read);
     kept.missing = read.image.isNull();
     if (!kept.missing) {
         kept.image = std::move(read.image);
@@ -149,17 +280,82 @@ const QImage& SkinPictures::Picture(std::string_view relativeName) {
             problems_.push_back(std::move(read.result));
         }
     }
-    return kept_.emplace(std::string(relativeName), std::move(kept)).first->second.image;
+    if (partial) {
+        const QRect area = only->second & kept.image.rect();
+        kept.image = kept.image.copy(area);  // a deep copy: the whole picture is freed
+        kept.origin = area.topLeft();
+        kept.areaOnly = true;
+    }
+    return kept_.insert_or_assign(std::string(relativeName), std::move(kept)).first->second;
+}
+
+void SkinPictures::CacheLater(const SkinImage& read) {
+    if (!read.decodedFrom || read.image.isNull()) return;
+    std::erase_if(cacheWrites_, [](const std::future<void>& write) {
+        return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    try {
+        cacheWrites_.push_back(std::async(
+            std::launch::async,
+            [cache = cache_, source = *read.decodedFrom, image = read.image]() mutable {
+                // The future keeps this function until it is dropped: the picture must not stay
+                // with it (it may have been released long since).
+                const std::string entry = EncodeSkinImageEntry(source, std::exchange(image, {}));
+                cache.Write(source, skin::CacheKind::Pixels, entry);
+            }));
+    } catch (const std::system_error&) {
+        // No thread to spare: the picture is decoded again next time.
+    }
+}
+
+const QImage& SkinPictures::Picture(std::string_view relativeName) {
+    return Load(relativeName, true).image;
+}
+
+void SkinPictures::CopyTo(QImage& dest, std::string_view relativeName, const QRect& area) {
+    const QRect part = area & dest.rect();
+    if (part.isEmpty()) return;
+    const Kept* kept = &Load(relativeName, false);
+    if (!QRect(kept->origin, kept->image.size()).contains(part)) {
+        kept = &Load(relativeName, true);
+    }
+    const QRect from = (part & QRect(kept->origin, kept->image.size())).translated(-kept->origin);
+    if (from.isEmpty()) return;
+    const QRect to = from.translated(kept->origin);
+    if (dest.format() != kept->image.format()) {
+        QPainter painter(&dest);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(to.topLeft(), kept->image, from);
+        return;
+    }
+    const auto bytes = static_cast<std::size_t>(from.width()) * 4;
+    for (int y = 0; y < from.height(); ++y) {
+        std::memcpy(
+            dest.scanLine(to.top() + y) + static_cast<std::size_t>(to.left()) * 4,
+            kept->image.constScanLine(from.top() + y) + static_cast<std::size_t>(from.left()) * 4,
+            bytes);
+    }
+}
+
+void SkinPictures::KeepOnly(std::string_view relativeName, const QRect& area) {
+    keepOnly_.insert_or_assign(std::string(relativeName), area);
+    const auto it = kept_.find(relativeName);
+    if (it == kept_.end() || it->second.areaOnly) return;
+    const QRect part = area & it->second.image.rect();
+    it->second.image = it->second.image.copy(part);
+    it->second.origin = part.topLeft();
+    it->second.areaOnly = true;
 }
 
 void SkinPictures::DecodeAhead(std::string_view relativeName) {
     if (kept_.contains(relativeName) || ahead_.contains(relativeName)) return;
     std::future<SkinImage> decoding;
     try {
-        decoding = std::async(std::launch::async, [folder = skinFolder_, size = windowSize_,
-                                                   name = std::string(relativeName)] {
-            return ReadSkinImage(folder, name, size);
-        });
+        decoding =
+            std::async(std::launch::async, [folder = skinFolder_, size = windowSize_,
+                                            cache = cache_, name = std::string(relativeName)] {
+                return ReadSkinImage(folder, name, size, cache);
+            });
     } catch (const std::system_error&) {
         return;  // no thread to spare: Picture() decodes it when it is needed
     }

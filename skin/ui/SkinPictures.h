@@ -7,20 +7,26 @@
 // A picture is read like the settings files: only a regular file, never waiting on a named
 // pipe or a device, bounded in bytes; and bounded in pixels before anything is decoded, from
 // the picture's header, so that a small file claiming a huge size costs nothing.
+//
+// With a cache (skin/PictureCache.h), a picture decoded once is read back from it on the
+// next start; the cache is only trusted for the very file it was made from.
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/FileResult.h"
+#include "skin/PictureCache.h"
 
 namespace trq::skinui {
 
@@ -45,6 +51,9 @@ QString SkinPicturePath(const QString& skinFolder, std::string_view relativeName
 struct SkinImage {
     QImage image;             // kPictureFormat; null unless result is ok
     base::FileResult result;  // NotFound, or ReadFailed naming the file and why
+    // The file the picture came from, for a cache entry; set when the picture was decoded
+    // (not read from the cache) and a cache was given.
+    std::optional<skin::CacheSource> decodedFrom;
 };
 
 struct SkinImageSize {
@@ -56,8 +65,19 @@ struct SkinImageSize {
 // without decoding: anything but a regular file, a file above kMaxSkinPictureBytes, a file
 // that is not a JPEG, PNG, BMP or GIF picture, a picture wider or taller than
 // kMaxSkinPictureSide, and, when `expectedSize` is valid, a picture of any other size.
+// With a cache, a trusted entry for the file as it is now is used instead of decoding.
 SkinImage ReadSkinImage(const QString& skinFolder, std::string_view relativeName,
-                        QSize expectedSize = {});
+                        QSize expectedSize = {},
+                        const skin::PictureCache& cache = skin::PictureCache());
+
+// The same for the picture file's bytes, already read from `path` (ReadFileBounded with
+// kMaxSkinPictureBytes): `source` describes them for the cache (nullopt: no cache).
+SkinImage DecodeSkinImage(const QString& path, std::string bytes, QSize expectedSize,
+                          const skin::PictureCache& cache,
+                          const std::optional<skin::CacheSource>& source);
+
+// A cache entry of the picture's pixels (kPictureFormat, no padding between rows).
+std::string EncodeSkinImageEntry(const skin::CacheSource& source, const QImage& image);
 
 // The picture's size from its header, with the same checks; nothing is decoded.
 SkinImageSize ReadSkinImageSize(const QString& skinFolder, std::string_view relativeName);
@@ -69,13 +89,30 @@ QImage LoadSkinImage(const QString& skinFolder, std::string_view relativeName);
 // window thread (or hand it over whole, as the start-up's preload does).
 class SkinPictures {
   public:
-    SkinPictures(QString skinFolder, QSize windowSize);
+    // With a cache, pictures are read from it when it holds them, and those decoded are
+    // written to it on a worker.
+    SkinPictures(QString skinFolder, QSize windowSize,
+                 skin::PictureCache cache = skin::PictureCache());
+    ~SkinPictures();
+
+    SkinPictures(const SkinPictures&) = delete;
+    SkinPictures& operator=(const SkinPictures&) = delete;
 
     // The picture, decoded at the first call and kept until Release(). A missing or refused
     // picture (see ReadSkinImage; a picture not of the window's size is refused) is a
     // picture of the window's size filled with kMissingPictureColor. The reference stays
     // valid until Release() or destruction.
     const QImage& Picture(std::string_view relativeName);
+
+    // Copies `area` of the picture to the same place of `dest` (kPictureFormat), clipped to
+    // both; as CopySkinArea(dest, Picture(name), area), but it also serves a picture of
+    // which only an area is kept (KeepOnly).
+    void CopyTo(QImage& dest, std::string_view relativeName, const QRect& area);
+
+    // Only `area` of the picture is drawn: from its next load on (and at once, if it is kept
+    // now) the rest is dropped. A copy reaching outside the area, or Picture(), loads the
+    // whole picture again, so a wrong area costs time, never pixels.
+    void KeepOnly(std::string_view relativeName, const QRect& area);
 
     // Starts decoding the picture on a worker, so that its first Picture() only takes the
     // result (waiting for it if need be). Nothing happens for a picture already kept or
@@ -104,12 +141,22 @@ class SkinPictures {
   private:
     struct Kept {
         QImage image;
+        QPoint origin;          // where the image's top-left pixel is in the picture
+        bool areaOnly = false;  // only the KeepOnly area is kept
         bool missing = false;
     };
 
+    // The picture kept under that name, loaded when it is not; `whole` loads the whole
+    // picture where only an area is kept.
+    Kept& Load(std::string_view relativeName, bool whole);
+    void CacheLater(const SkinImage& read);
+
     QString skinFolder_;
     QSize windowSize_;
+    skin::PictureCache cache_;
     std::map<std::string, Kept, std::less<>> kept_;
+    std::map<std::string, QRect, std::less<>> keepOnly_;
+    std::vector<std::future<void>> cacheWrites_;
     std::map<std::string, std::future<SkinImage>, std::less<>> ahead_;  // see DecodeAhead
     std::vector<base::FileResult> problems_;
     std::set<std::string, std::less<>> reported_;

@@ -3,10 +3,13 @@
 #include <QRect>
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "base/FileIo.h"
 #include "skin/ui/SkinPictures.h"
 
 namespace trq::skinui {
@@ -50,6 +53,26 @@ QRect BoxRect(const skin::SkinBox& box) {
                  static_cast<int>(std::min(bottom - top, kMaxSide)));
 }
 
+MaskShape FromCache(const skin::CachedMask& cached) {
+    MaskShape shape;
+    shape.size = QSize(cached.width, cached.height);
+    std::vector<QRect> rects;
+    rects.reserve(cached.rects.size());
+    for (const skin::SkinRect& r : cached.rects)
+        rects.emplace_back(r.x, r.y, r.width, r.height);
+    if (!rects.empty()) shape.region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return shape;
+}
+
+skin::CachedMask ToCache(const MaskShape& shape) {
+    skin::CachedMask cached;
+    cached.width = shape.size.width();
+    cached.height = shape.size.height();
+    for (const QRect& r : shape.region)
+        cached.rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    return cached;
+}
+
 }  // namespace
 
 bool IsCutAwayPixel(QRgb pixel) {
@@ -86,12 +109,40 @@ MaskShape BuildMaskRegion(const QImage& mask) {
     return shape;
 }
 
-MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName) {
-    SkinImage mask = ReadSkinImage(skinFolder, relativeName);
+MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName,
+                         const skin::PictureCache& cache) {
+    const QString path = SkinPicturePath(skinFolder, relativeName);
     MaskLoad out;
+    base::FileBytes file =
+        base::ReadFileBounded(std::filesystem::path(path.toStdString()), kMaxSkinPictureBytes);
+    if (!file.result.ok()) {
+        out.result = std::move(file.result);
+        return out;
+    }
+    std::optional<skin::CacheSource> source;
+    if (cache.Enabled()) source = skin::DescribeCacheSource(path.toStdString(), file.bytes);
+    if (source) {
+        if (const std::optional<std::string> entry = cache.Read(*source, skin::CacheKind::Mask)) {
+            if (std::optional<skin::CachedMask> cached = skin::DecodeMaskEntry(*entry, *source)) {
+                out.result = std::move(file.result);
+                out.shape = FromCache(*cached);
+                return out;
+            }
+        }
+    }
+    // The pixels are not cached here: a mask is only ever read for its region.
+    SkinImage mask = DecodeSkinImage(path, std::move(file.bytes), {}, cache, std::nullopt);
     out.result = std::move(mask.result);
-    if (out.result.ok()) out.shape = BuildMaskRegion(mask.image);
+    if (!out.result.ok()) return out;
+    out.shape = BuildMaskRegion(mask.image);
+    out.builtFrom = source;
     return out;
+}
+
+void WriteMaskCache(const skin::PictureCache& cache, const MaskLoad& load) {
+    if (!load.shape || !load.builtFrom) return;
+    cache.Write(*load.builtFrom, skin::CacheKind::Mask,
+                skin::EncodeMaskEntry(*load.builtFrom, ToCache(*load.shape)));
 }
 
 QRegion BuildHoverRegion(const QRegion& windowRegion, const skin::SkinBox& macroNameArea,

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/FileResult.h"
+#include "skin/PictureCache.h"
 #include "skin/SkinLayout.h"
 
 namespace trq::skinui {
@@ -37,10 +38,20 @@ MaskShape BuildMaskRegion(const QImage& mask);
 struct MaskLoad {
     std::optional<MaskShape> shape;
     base::FileResult result;
+    // The file the shape was built from, for a cache entry; set when it was built (not read
+    // from the cache) and a cache was given. See WriteMaskCache.
+    std::optional<skin::CacheSource> builtFrom;
 };
 
-// The same for the mask picture `relativeName` of the skin folder.
-MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName);
+// The same for the mask picture `relativeName` of the skin folder. With a cache, the region
+// is read from a trusted entry for the file as it is now; else it is built, and
+// WriteMaskCache writes the entry when the caller has time for it.
+MaskLoad BuildMaskRegion(const QString& skinFolder, std::string_view relativeName,
+                         const skin::PictureCache& cache = skin::PictureCache());
+
+// Writes the cache entry of a shape BuildMaskRegion built; nothing for one it read from the
+// cache or could not build.
+void WriteMaskCache(const skin::PictureCache& cache, const MaskLoad& load);
 
 // The main window's region without the areas of the name edit box, the step list and the
 // macro list: the window region combined by exclusive-or with macroNameArea, stepListArea
