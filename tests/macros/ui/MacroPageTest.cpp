@@ -343,7 +343,7 @@ TEST_F(MacroPageTest, ModifyDelayEditsOnlyADelayLineAndStoresWhatWasTyped) {
         page->RunCommand(32835);  // Chinese "Modify Delay"
         ASSERT_TRUE(page->StepList()->Editing()) << c.typed;
         page->StepList()->Editor()->setText(c.typed);
-        QTest::keyRelease(page->StepList()->Editor(), Qt::Key_Return);
+        QTest::keyClick(page->StepList()->Editor(), Qt::Key_Return);
         EXPECT_EQ(macros::StepDelay(Record(0), 0), c.stored) << c.typed;
         EXPECT_EQ(Steps()[1], macros::DelayLine(c.stored)) << c.typed;
     }
@@ -352,7 +352,7 @@ TEST_F(MacroPageTest, ModifyDelayEditsOnlyADelayLineAndStoresWhatWasTyped) {
     RightClickLine(1);
     page->RunCommand(32780);
     page->StepList()->Editor()->setText("9");
-    QTest::keyRelease(page->StepList()->Editor(), Qt::Key_Escape);
+    QTest::keyClick(page->StepList()->Editor(), Qt::Key_Escape);
     EXPECT_EQ(macros::StepDelay(Record(0), 0), 42);
 
     // Ctrl+A on a key line opens the editor too, but a key line's text changes no delay.
@@ -360,7 +360,7 @@ TEST_F(MacroPageTest, ModifyDelayEditsOnlyADelayLineAndStoresWhatWasTyped) {
     page->StepList()->RequestEdit();
     ASSERT_TRUE(page->StepList()->Editing());
     page->StepList()->Editor()->setText("5ms");
-    QTest::keyRelease(page->StepList()->Editor(), Qt::Key_Return);
+    QTest::keyClick(page->StepList()->Editor(), Qt::Key_Return);
     EXPECT_EQ(macros::StepDelay(Record(0), 1), 101);
     EXPECT_EQ(Steps()[2], "[↑]A");
 }
