@@ -1,10 +1,11 @@
 #pragma once
 
 // The command line of trq-gmouse, the window program:
-//   trq-gmouse [--home DIR] [--virtual-mouse [--trace FILE] [--control PATH]] [Qt options]
-// The options are those of trq-gmouse-ctl without a command, read by the same parser
-// (session/CommandLine.h); Qt's own options (-platform, -display, ...) are taken out by the
-// application object before these are read.
+//   trq-gmouse [--hidden] [--home DIR] [--virtual-mouse [--trace FILE] [--control PATH]]
+//              [Qt options]
+// --hidden is the window's own; the others are those of trq-gmouse-ctl without a command,
+// read by the same parser (session/CommandLine.h); Qt's own options (-platform, -display, ...) are
+// taken out by the application object before these are read.
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,10 @@ namespace trq::app {
 struct AppOptions {
     session::SessionOptions session;
     bool help = false;
+    // Started by autostart rather than by the user: the window starts in the tray (minimised
+    // where there is no tray), a copy already running is left as it is, and an absent mouse
+    // is told on stderr only.
+    bool hidden = false;
 };
 
 struct AppParseResult {

@@ -19,9 +19,11 @@
 #include "app/WindowSession.h"
 #include "base/ProgramPaths.h"
 #include "driver/MouseDriver.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/InstanceLock.h"
 #include "session/ExitCodes.h"
+#include "session/ProgramFolders.h"
+#include "session/RequestDispatch.h"
+#include "session/UnplugNotice.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::app {
@@ -93,9 +95,13 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     // A second copy only brings the first one's window back: it opens no device and writes
     // no file.
     const QString serverName = SingleInstance::ServerName();
-    if (SingleInstance::AskRunningCopyToShow(serverName, 1000)) return kOk;
+    // A hidden start (autostart) leaves a running copy as it is.
+    if (!options.hidden && SingleInstance::AskRunningCopyToShow(serverName, 1000)) return kOk;
     const std::filesystem::path lockFile = platform::DefaultInstanceLockFile();
     platform::InstanceLockResult lock = platform::LockInstance(lockFile);
+    if (!lock.lock && options.hidden && lock.heldElsewhere) {
+        return Complain(platform::RunningCopyMessage(lock.holder) + ": nothing to start", kOk);
+    }
     if (!lock.lock) {
         if (lock.heldElsewhere && lock.holder == kWindowProgram) {
             if (AskStartingCopyToShow(serverName) || StopRequest::Requested()) return kOk;
@@ -114,8 +120,17 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     }
     // The skin's mask, first pictures and fonts are made from here on, beside the rest of
     // the start-up: they depend on nothing it reads.
-    const base::ProgramPaths paths{options.session.home ? *options.session.home
-                                                        : platform::ExecutableFolder()};
+    // Also seeds an installed copy's user folder, so the very first start reads its language.
+    std::string folderError;
+    const std::optional<base::ProgramPaths> opened =
+        session::OpenProgramFolders(options.session.home, folderError);
+    if (!opened) {
+        // Started from a menu there is no terminal to read stderr in.
+        MessageBoxNotifier notifier;
+        notifier.ShowMessage("TRQ_GMouse cannot start: " + folderError);
+        return Complain(folderError, kUsage);
+    }
+    const base::ProgramPaths& paths = *opened;
     SkinPreload preload(QString::fromStdString(paths.SkinFolder().string()), skin::Page::Main,
                         settings::ReadLanguage(paths.ConfigPath()));
     // Later copies are answered only once the window is built and shown (see below).
@@ -144,6 +159,11 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         CTRQ_GMouseDlg dialog(*session, events, notifier, std::move(hooks));
         notifier.SetWindow(&dialog);
         profileDialogs.SetWindow(&dialog);
+        dialog.SetUnplugNotice(
+            [&session] { session::TellUnplugged(session->Driver().Language()); });
+        if (options.hidden) {
+            dialog.SetMouseAbsentTeller([](const std::string& text) { Complain(text, 0); });
+        }
         // Queued: a quit asked for before exec() has started would be lost; an end during
         // the start-up is seen by the start-up itself, and exec() is then never entered.
         QObject::connect(&dialog, &CTRQ_GMouseDlg::ended, qApp, &QCoreApplication::quit,
@@ -154,20 +174,36 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         } else if (StopRequest::Requested() || dialog.Ended()) {
             dialog.ExitDriver();
         } else {
-            dialog.show();
+            if (options.hidden) {
+                dialog.HideToTray();
+            } else {
+                dialog.show();
+            }
             // A later copy that asked during the start-up has been waiting for this answer:
-            // before now there was no window to show, only an unfinished one.
-            if (QString why; !instance.Listen(serverName, why)) {
-                // The window still works; only a second copy cannot reach it.
+            // before now there was no window to show, only an unfinished one. The tool's
+            // requests are carried out here too, so nothing it changes is undone by the
+            // window's next Apply.
+            session::RequestSite site;
+            site.session = session.get();
+            site.resident = true;
+            site.showWindow = [&dialog] { dialog.ShowWindowCommand(); };
+            const auto carryOut = [&](const session::RemoteRequest& request) {
+                if (dialog.Ended()) {
+                    return session::RemoteReply{
+                        kFailed, {}, "trq-gmouse-ctl: the TRQ_GMouse window is ending\n"};
+                }
+                return session::CarryOut(request, site);
+            };
+            if (QString why; !instance.Listen(serverName, carryOut, why)) {
+                // The window still works; only a second copy or the tool cannot reach it.
                 Complain("cannot answer other copies at " + serverName.toStdString() + ": " +
                              why.toStdString(),
                          0);
             }
-            QObject::connect(&instance, &SingleInstance::showRequested, &dialog,
-                             &CTRQ_GMouseDlg::ShowWindowCommand);
             runningWindow = &dialog;
             code = QApplication::exec();
             runningWindow = nullptr;
+            instance.Close();
             // exec() returns after ExitDriver; should anything else end it, the mouse still
             // hears the goodbye.
             dialog.ExitDriver();

@@ -97,6 +97,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     setWindowIcon(tray_->Icon());
     driver::StartUpSteps steps;
     steps.stopRequested = [this] { return ended_ || StopRequest::Requested(); };
+    steps.tellMouseAbsent = tellMouseAbsent_;
     steps.afterSettings = [&] {
         setWindowTitle(FromUtf8(base::kWindowTitle));
         const base::Language language = driver.Language();
@@ -448,9 +449,18 @@ void CTRQ_GMouseDlg::Release(const skin::ReleaseAction& action) {
         case ReleaseKind::SwitchLanguage:
             SwitchLanguage(base::LanguageFromStored(action.value));
             break;
-        case ReleaseKind::OpenWebLink:
-            openUrl_(QUrl(QString::fromLatin1(kWebLinkAddress)));
+        case ReleaseKind::OpenWebLink: {
+            // The guide that came with this copy: it matches the program, and needs no network.
+            const std::filesystem::path guide = session_.Paths().UserGuide();
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(guide, ec)) {
+                openUrl_(QUrl::fromLocalFile(QString::fromStdString(guide.string())));
+            } else {
+                notifier_.ShowMessage(
+                    base::GuideNotFoundMessage(session_.Driver().Language(), guide));
+            }
             break;
+        }
     }
 }
 
@@ -707,6 +717,7 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
     if (ended_) return;
     if (change.what == driver::ChangeKind::MouseRemoved) {
         ExitDriver();
+        if (tellUnplugged_) tellUnplugged_();
         return;
     }
     if (change.what == driver::ChangeKind::WriteFailed) {

@@ -46,9 +46,6 @@ class DriverEvents;
 class SkinPreload;
 class TrayIcon;
 
-// The address main item 19 opens.
-inline constexpr char kWebLinkAddress[] = "https://example.com/trq-gmouse";
-
 class CTRQ_GMouseDlg : public QWidget {
     Q_OBJECT
 
@@ -82,6 +79,15 @@ class CTRQ_GMouseDlg : public QWidget {
     void SwitchLanguage(base::Language language);
     // A command of the tray or window menu.
     void HandleCommand(int id);
+
+    // Run after the exit sequence when the unplugged mouse ended the program (the program
+    // sends its desktop notification there; nothing by default).
+    void SetUnplugNotice(std::function<void()> tell) { tellUnplugged_ = std::move(tell); }
+    // Tells the plug-in message of a start-up without the mouse instead of the notifier
+    // (a start nobody asked for, such as autostart, pops up no message box).
+    void SetMouseAbsentTeller(std::function<void(const std::string&)> tell) {
+        tellMouseAbsent_ = std::move(tell);
+    }
 
     // Where the web link goes (QDesktopServices by default; tests record instead).
     void SetUrlOpener(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }
@@ -174,6 +180,8 @@ class CTRQ_GMouseDlg : public QWidget {
     WindowHooks hooks_;
     std::function<void(const QUrl&)> openUrl_;
     std::function<bool()> startSystemMove_;
+    std::function<void()> tellUnplugged_;
+    std::function<void(const std::string&)> tellMouseAbsent_;
 
     skin::SkinLayouts layouts_;
     std::unique_ptr<skinui::SkinPictures> pictures_;

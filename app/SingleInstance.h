@@ -1,13 +1,17 @@
 #pragma once
 
-// One window per user: the first copy answers on a local socket, a later copy asks it to
-// show its window and ends. Nothing is shared with other users: the socket lies in the
-// user's private runtime folder, and each end checks that the other runs as the same user
-// (platform/InstanceSocket.h).
+// One window per user, and the door through which the tool reaches it: the first copy
+// answers on a local socket, a later copy of the window asks it to show its window and ends,
+// and the tool's requests are carried out by the window on its own thread. Nothing is shared
+// with other users: the socket lies in the user's private runtime folder, and each end
+// checks that the other runs as the same user (platform/InstanceSocket.h).
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+
+#include "session/RemoteRequest.h"
 
 namespace trq::platform {
 class InstanceSocket;
@@ -26,20 +30,25 @@ class SingleInstance : public QObject {
     static QString ServerName();
 
     // Asks the copy answering at `name` to show its window. True once it confirmed; false
-    // when nobody answers within `timeoutMs`, or the copy there runs as another user.
+    // when nobody answers within `timeoutMs`, the copy there has no window, or it runs as
+    // another user.
     static bool AskRunningCopyToShow(const QString& name, int timeoutMs);
 
-    // Starts answering at `name`. Call only while holding the instance lock and after
-    // AskRunningCopyToShow found nobody: a socket file still there was left by a copy that
-    // crashed and is removed first. False (with the reason in `error`) when it cannot listen.
-    bool Listen(const QString& name, QString& error);
+    // Carries out one request on the window thread.
+    using Handler = std::function<session::RemoteReply(const session::RemoteRequest&)>;
 
-  signals:
-    // A later copy asked for the window (on the window thread).
-    void showRequested();
+    // Starts answering at `name`, each request by `handler` on the thread this object lives
+    // on. Call only while holding the instance lock and after AskRunningCopyToShow found
+    // nobody: a socket file still there was left by a copy that crashed and is removed
+    // first. False (with the reason in `error`) when it cannot listen.
+    bool Listen(const QString& name, Handler handler, QString& error);
+
+    // Stops answering (the socket goes); requests under way are not answered.
+    void Close();
 
   private:
     std::unique_ptr<platform::InstanceSocket> socket_;
+    Handler handler_;
 };
 
 }  // namespace trq::app

@@ -3,6 +3,7 @@
 #include "base/FileIo.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +243,47 @@ FileResult WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     if (::rename(temp.c_str(), target->c_str()) != 0) return failAndRemove(errno);
     SyncFolder(folder);
     result.oldFileKept = false;
+    return result;
+}
+
+FileResult CreateFileOnce(const fs::path& path, std::string_view bytes, bool& created) {
+    created = false;
+    FileResult result;
+    result.path = path.string();
+    const auto fail = [&](int error) {
+        result.error = FileError::WriteFailed;
+        result.reason = SystemReason(error);
+        return result;
+    };
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) return result;
+    if (errno != ENOENT) return fail(errno);
+
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::path temp;
+    const Fd fd(CreateLockedTemp(folder, 0666, temp));
+    if (!fd.valid()) return fail(errno);
+    const auto failAndRemove = [&](int error) {
+        ::unlink(temp.c_str());
+        return fail(error);
+    };
+    if (!WriteAll(fd.get(), bytes)) return failAndRemove(errno);
+    if (::fsync(fd.get()) != 0) return failAndRemove(errno);
+    // link() never replaces; a file system without hard links gets renameat2's no-replace.
+    int status = ::link(temp.c_str(), path.c_str());
+    if (status != 0 && errno != EEXIST) {
+        status = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        if (status == 0) {
+            created = true;
+            SyncFolder(folder);
+            return result;
+        }
+    }
+    const int error = errno;
+    ::unlink(temp.c_str());
+    if (status != 0 && error != EEXIST) return fail(error);
+    created = status == 0;
+    if (created) SyncFolder(folder);
     return result;
 }
 

@@ -38,6 +38,14 @@ FileBytes ReadFileBounded(const std::filesystem::path& path, std::uintmax_t limi
 //               was an old file.
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Makes the file at `path` with `bytes` unless a file (or anything else) is already there,
+// all at once: written to a temporary file as above, flushed, then linked to its name only
+// if the name is still free, so a file made meanwhile by another process is never replaced
+// and nobody ever sees a half-written one. `created` tells whether this call made it.
+// The new file gets the default permission bits. Fails (nothing made, no temporary left)
+// with WriteFailed and the reason in the system's words.
+FileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes, bool& created);
+
 // Removes the temporary files of WriteFileAtomically left in `folder` by a process that died
 // while writing. A temporary that a live writer is still using is left alone (the writer
 // holds a lock on it). Returns how many were removed.

@@ -41,4 +41,10 @@ inline std::string FileNotFoundMessage(Language language, const std::filesystem:
                : std::string(kFileNotFoundMessage) + "：" + file.string();
 }
 
+// The Website item's guide is missing (a copy moved without its "guide" folder).
+inline std::string GuideNotFoundMessage(Language language, const std::filesystem::path& file) {
+    return language == Language::English ? "The user guide is not there: " + file.string()
+                                         : "找不到用户指南：" + file.string();
+}
+
 }  // namespace trq::base

@@ -1,22 +1,28 @@
 // trq-gmouse-ctl: the program's resident core without a window. Exit codes: session/ExitCodes.h.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "base/Messages.h"
+#include "cli/AutostartCommand.h"
 #include "cli/CtlOptions.h"
 #include "driver/MouseDriver.h"
-#include "macros/MacroFile.h"
 #include "platform/ErrorOutput.h"
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
+#include "session/CommandText.h"
 #include "session/DriverSession.h"
 #include "session/ExitCodes.h"
-#include "settings/ProfileFile.h"
+#include "session/RemoteChannel.h"
+#include "session/RequestDispatch.h"
+#include "session/RequestQueue.h"
+#include "session/UnplugNotice.h"
 
 namespace {
 
@@ -64,32 +70,133 @@ int Complain(const std::string& line, int code) {
     return code;
 }
 
+// Whole lines of a reply to stderr, each as one write.
+void WriteErrors(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        Errors().Line("", std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+int Print(const session::RemoteReply& reply) {
+    std::cout << reply.out << std::flush;
+    WriteErrors(reply.err);
+    return reply.code;
+}
+
+// How long the tool waits for a copy that holds the lock but answers nobody yet (it answers
+// once its start-up is over).
+constexpr auto kStartingCopyWait = std::chrono::seconds(5);
+
 class Session {
   public:
     explicit Session(const cli::CtlOptions& options) : options_(options) {}
 
     int Main() {
-        if (options_.command == cli::Command::Help) {
-            std::cout << cli::CtlUsage();
-            return kOk;
+        switch (options_.command) {
+            case cli::Command::Help:
+                std::cout << (options_.helpFor.empty() ? cli::CtlUsage()
+                                                       : cli::CommandUsage(options_.helpFor));
+                return kOk;
+            case cli::Command::Version:
+                std::cout << cli::CtlVersion() << '\n';
+                return kOk;
+            case cli::Command::Functions:
+                std::cout << session::FunctionsText();
+                return kOk;
+            case cli::Command::Run:
+                return RunMain();
+            case cli::Command::Autostart:
+                return cli::RunAutostart(options_.autostartWord, options_.quiet, std::cout,
+                                         [](const std::string& line) { Complain(line, 0); });
+            default:
+                break;
         }
-        std::unique_ptr<platform::TerminationSignals> signals;
-        if (options_.command == cli::Command::Run) {
-            // Before any thread starts, so every thread inherits the blocked signals.
-            signals = platform::CatchTerminationSignals([this](int) { loop_.RequestExit(kOk); });
-            Errors().OnLost([this] { loop_.RequestExit(kFailed); });
+        const std::optional<session::RemoteCommand> remote = RemoteCommandOf(options_.command);
+        return remote ? RequestMain(*remote) : kUsage;
+    }
+
+  private:
+    // The command as a request for the running copy; nothing for a command only this
+    // program carries out.
+    static std::optional<session::RemoteCommand> RemoteCommandOf(cli::Command command) {
+        using session::RemoteCommand;
+        switch (command) {
+            case cli::Command::Help:
+            case cli::Command::Version:
+            case cli::Command::Run:
+            case cli::Command::Functions:
+            case cli::Command::Autostart:
+                return std::nullopt;
+            case cli::Command::Status:
+                return RemoteCommand::Status;
+            case cli::Command::Apply:
+                return RemoteCommand::Apply;
+            case cli::Command::ShowWindow:
+                return RemoteCommand::ShowWindow;
+            case cli::Command::ExportProfile:
+                return RemoteCommand::ExportProfile;
+            case cli::Command::ImportProfile:
+                return RemoteCommand::ImportProfile;
+            case cli::Command::ExportMacros:
+                return RemoteCommand::ExportMacros;
+            case cli::Command::ImportMacros:
+                return RemoteCommand::ImportMacros;
+            case cli::Command::Show:
+                return RemoteCommand::Show;
+            case cli::Command::Set:
+                return RemoteCommand::Set;
+            case cli::Command::Macros:
+                return RemoteCommand::Macros;
         }
-        // The copy that drives the mouse holds the instance lock before it makes anything a
-        // running copy owns (the control pipe). A command that changes a file holds it too:
-        // a running copy (the window or `run`) would undo the change with its next apply or
-        // save, so until the two can talk the change is refused while one runs.
-        const bool drivesMouse =
-            options_.command == cli::Command::Apply || options_.command == cli::Command::Run;
-        const bool changesFiles = drivesMouse || options_.command == cli::Command::ImportProfile ||
-                                  options_.command == cli::Command::ImportMacros;
-        if (changesFiles && !TakeInstanceLock()) return kFailed;
-        if (!OpenSession(drivesMouse)) return kUsage;
-        const int code = RunCommand();
+        return std::nullopt;
+    }
+
+    session::RemoteRequest Request(session::RemoteCommand command) const {
+        session::RemoteRequest r;
+        r.command = command;
+        r.profile = options_.profile;
+        // The running copy has another working folder: it gets the paths whole.
+        std::error_code ec;
+        if (!options_.file.empty()) r.file = std::filesystem::absolute(options_.file, ec).string();
+        if (options_.session.home) {
+            r.home = std::filesystem::absolute(*options_.session.home, ec).string();
+        }
+        r.name = options_.name;
+        r.value = options_.value;
+        r.json = options_.json;
+        r.quiet = options_.quiet;
+        r.force = options_.force;
+        return r;
+    }
+
+    // The commands a running copy carries out: sent to it when one runs, else done here.
+    int RequestMain(session::RemoteCommand command) {
+        const session::RemoteRequest request = Request(command);
+        // A trace or control pipe goes with the copy that holds the mouse: with either, the
+        // command is this copy's own, as before a running copy could be asked.
+        const bool ownTransport =
+            options_.session.transport.trace || options_.session.transport.control;
+        const bool changes = options_.command == cli::Command::Apply ||
+                             options_.command == cli::Command::ImportProfile ||
+                             options_.command == cli::Command::ImportMacros ||
+                             options_.command == cli::Command::Set;
+        if (ownTransport) {
+            if (changes && !TakeInstanceLock()) return kFailed;
+        } else if (const std::optional<int> code = AskRunningCopy(
+                       request, changes, changes || options_.command == cli::Command::ShowWindow)) {
+            return *code;
+        }
+        if (options_.command == cli::Command::ShowWindow) {
+            return Complain("no copy of TRQ_GMouse is running", kFailed);
+        }
+        if (!OpenSession(options_.command == cli::Command::Apply)) return kUsage;
+        session::RequestSite site;
+        site.session = session_.get();
+        const int code = Print(session::CarryOut(request, site));
         // The trace is written by a thread of its own: closing the session writes the rest,
         // so a trace that could not be written is known before the exit code is.
         session_.reset();
@@ -97,27 +204,69 @@ class Session {
         return code == kOk && traceFailed_ ? kFailed : code;
     }
 
-  private:
-    int RunCommand() {
-        switch (options_.command) {
-            case cli::Command::Help:
-                break;
-            case cli::Command::Status:
-                return Status();
-            case cli::Command::Apply:
-                return Apply();
-            case cli::Command::Run:
-                return Run();
-            case cli::Command::ExportProfile:
-                return ExportProfile();
-            case cli::Command::ImportProfile:
-                return ImportProfile();
-            case cli::Command::ExportMacros:
-                return ExportMacros();
-            case cli::Command::ImportMacros:
-                return ImportMacros();
+    // Hands `request` to the running copy: its exit code once it replied (the reply
+    // printed), or nothing when the command is to be done here: no copy runs, or (for a
+    // read, which `waits` not) one is still starting up. A command that `changes` something
+    // is then done holding the instance lock, so that no copy starts meanwhile and undoes
+    // it.
+    std::optional<int> AskRunningCopy(const session::RemoteRequest& request, bool changes,
+                                      bool waits) {
+        const std::filesystem::path socket = session::RunningCopySocket();
+        const auto giveUp = std::chrono::steady_clock::now() + kStartingCopyWait;
+        for (;;) {
+            const session::RemoteAnswer answer = session::SendToRunningCopy(
+                socket, request, session::kRequestTime + std::chrono::seconds(5));
+            switch (answer.outcome) {
+                case platform::AskOutcome::Answered:
+                    return Print(*answer.reply);
+                case platform::AskOutcome::Untrusted:
+                    return Complain("the socket " + socket.string() +
+                                        " belongs to another user; it was not asked",
+                                    kFailed);
+                case platform::AskOutcome::NoAnswer:
+                    return Complain("the running copy of TRQ_GMouse took the request at " +
+                                        socket.string() + " but did not answer",
+                                    kFailed);
+                case platform::AskOutcome::NobodyThere:
+                    break;
+            }
+            // Nobody listens: no copy runs, or one is still starting up (it holds the lock
+            // and listens once its start-up is over).
+            platform::InstanceLockResult taken =
+                platform::LockInstance(platform::DefaultInstanceLockFile());
+            if (taken.lock) {
+                if (changes) lock_ = std::move(taken.lock);
+                return std::nullopt;
+            }
+            if (!taken.heldElsewhere) {
+                // No lock to be had here at all: reads go on without it, as they need none.
+                if (!changes) return std::nullopt;
+                return Complain(taken.error, kFailed);
+            }
+            if (!waits) return std::nullopt;
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                return Complain(
+                    platform::RunningCopyMessage(taken.holder) + ", but did not answer within " +
+                        std::to_string(kStartingCopyWait.count()) + " seconds (still starting up?)",
+                    kFailed);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return kUsage;
+    }
+
+    // `run`: holds the mouse until a way out, and carries out the tool's requests meanwhile.
+    int RunMain() {
+        // Before any thread starts, so every thread inherits the blocked signals.
+        auto signals = platform::CatchTerminationSignals([this](int) { loop_.RequestExit(kOk); });
+        Errors().OnLost([this] { loop_.RequestExit(kFailed); });
+        // The copy that drives the mouse holds the instance lock before it makes anything a
+        // running copy owns (the control pipe, the socket).
+        if (!TakeInstanceLock()) return kFailed;
+        if (!OpenSession(true)) return kUsage;
+        const int code = Run();
+        session_.reset();
+        driver_ = nullptr;
+        return code == kOk && traceFailed_ ? kFailed : code;
     }
 
     bool OpenSession(bool withControl) {
@@ -132,7 +281,10 @@ class Session {
             loop_.RequestExit(kFailed);
         };
         hooks.onChange = [this](const driver::DriverChange& change) {
-            if (change.what == driver::ChangeKind::MouseRemoved) loop_.RequestExit(kOk);
+            if (change.what == driver::ChangeKind::MouseRemoved) {
+                unplugged_ = true;
+                loop_.RequestExit(kOk);
+            }
             if (change.what == driver::ChangeKind::WriteFailed) {
                 for (const base::FileResult& failed : driver_->TakeWriteFailures()) {
                     Complain(base::Describe(failed), 0);
@@ -147,29 +299,6 @@ class Session {
         }
         driver_ = &session_->Driver();
         return true;
-    }
-
-    // Plug-in message in the configured language.
-    int MouseAbsent() {
-        notifier_.ShowMessage(base::PlugInMessage(driver_->Language()));
-        return kFailed;
-    }
-
-    // A file that exists but cannot be read: nothing is sent or written.
-    static int CannotRead(const base::FileResult& read) {
-        return Complain(base::Describe(read), kUsage);
-    }
-
-    int Status() {
-        if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        if (!driver_->FindMouse()) return MouseAbsent();
-        const driver::DriverStatus status = driver_->Status();
-        std::cout << "mouse: " << status.devicePath << '\n'
-                  << "input report length: " << status.inputReportLength
-                  << (status.readState == device::SlotState::Open ? "" : " (not opened)") << '\n'
-                  << "feature report length: " << status.featureReportLength
-                  << (status.writeState == device::SlotState::Open ? "" : " (not opened)") << '\n';
-        return kOk;
     }
 
     // The start-up without a window; 0 when the settings reached the mouse and the settings
@@ -194,11 +323,10 @@ class Session {
         return false;
     }
 
-    int Apply() { return StartUp(); }
-
     // Every way out (a signal, the mouse's removal, a dead output, a failed trace, an
     // exception) goes through ExitDriver: a playing macro is stopped and releases what it
-    // holds, then CMD_CLOSE goes out last.
+    // holds, then CMD_CLOSE goes out last. The tool's requests stop before it, so none is
+    // carried out after the goodbye.
     int Run() {
         driver_->StartWorkers();
         struct ExitOnLeave {
@@ -210,39 +338,28 @@ class Session {
             driver_->StopWorkers();
             return started;
         }
-        const ExitOnLeave leave{*driver_};
-        const int ended = loop_.Wait();
+        int ended = kOk;
+        {
+            const ExitOnLeave leave{*driver_};
+            session::RequestSite site;
+            site.session = session_.get();
+            site.resident = true;
+            site.noWindow = "trq-gmouse-ctl run holds the mouse and has no window";
+            session::RequestQueue requests(site);
+            std::string why;
+            const auto listener = session::ListenForTool(
+                session::RunningCopySocket(),
+                [&requests](session::RemoteRequest request, session::ReplyTo reply) {
+                    requests.Post(std::move(request), std::move(reply));
+                },
+                why);
+            // Without it the mouse still works; only the tool's later commands are refused.
+            if (!listener) Complain("cannot answer the tool: " + why, 0);
+            ended = loop_.Wait();
+        }
+        // After the exit sequence: the mouse and the desktop are put right first.
+        if (unplugged_) session::TellUnplugged(driver_->Language());
         return started != kOk ? started : ended;
-    }
-
-    int ExportProfile() {
-        if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        const base::FileResult r = settings::ExportProfile(options_.file, driver_->Settings());
-        return r.ok() ? kOk : Complain(base::Describe(r), kFailed);
-    }
-
-    int ImportProfile() {
-        if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        return Imported(driver_->ImportProfile(options_.file, driver::ImportTarget::Files));
-    }
-
-    int ExportMacros() {
-        if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        const base::FileResult r = macros::SaveUserMacros(options_.file, driver_->UserMacros());
-        return r.ok() ? kOk : Complain(base::Describe(r), kFailed);
-    }
-
-    int ImportMacros() {
-        if (const base::FileResult read = driver_->LoadState(); !read.ok()) return CannotRead(read);
-        return Imported(driver_->ImportMacros(options_.file, driver::ImportTarget::Files));
-    }
-
-    // A source that cannot be used (missing, unreadable, nothing in it) is a usage error; a
-    // program file that cannot be written a failure.
-    static int Imported(const driver::ImportResult& result) {
-        if (!result.read.ok()) return CannotRead(result.read);
-        if (!result.saved.ok()) return Complain(base::Describe(result.saved), kFailed);
-        return kOk;
     }
 
     const cli::CtlOptions& options_;
@@ -250,6 +367,7 @@ class Session {
     RunLoop loop_;
     std::unique_ptr<platform::InstanceLock> lock_;
     std::atomic<bool> traceFailed_{false};
+    std::atomic<bool> unplugged_{false};  // the run ends because the mouse went away
     std::unique_ptr<session::DriverSession> session_;
     driver::MouseDriver* driver_ = nullptr;  // the session's
 };

@@ -60,7 +60,12 @@ StartUpOutcome StartUp(MouseDriver& driver, base::Notifier& notifier, device::Pl
     if (stopped()) return outcome;
 
     if (!driver.FindMouse()) {
-        notifier.ShowMessage(base::PlugInMessage(driver.Language()));
+        const std::string message = base::PlugInMessage(driver.Language());
+        if (steps.tellMouseAbsent) {
+            steps.tellMouseAbsent(message);
+        } else {
+            notifier.ShowMessage(message);
+        }
         outcome.end = StartUpEnd::MouseAbsent;
         return outcome;
     }

@@ -55,6 +55,9 @@ struct StartUpSteps {
     // Asked between the steps (after each one that can wait on the user): true ends the
     // start-up there (Stopped), before anything more is told or sent.
     std::function<bool()> stopRequested;
+    // Tells the plug-in message instead of `notifier` when set: a start the user did not ask
+    // for (autostart) ends without a message box.
+    std::function<void(const std::string&)> tellMouseAbsent;
 };
 
 // Runs the start-up on `driver`. Messages (a missing macro file, the plug-in message) go to

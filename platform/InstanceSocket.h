@@ -1,10 +1,12 @@
 #pragma once
 
-// The channel between copies of the window of one user: the first copy listens on a local
-// socket in the user's runtime folder, a later copy asks it to show its window. Protocol:
-// one line "show\n" from the asking copy, one line "shown\n" back, then the connection ends.
-// Each end trusts the other only when it runs as the same user (checked by the kernel's
-// peer credentials, not by the socket file's owner).
+// The channel to the running copy of the program of one user: the copy that holds the mouse
+// listens on a local socket in the user's runtime folder; a later copy of the window, or the
+// tool, sends it one request and reads one reply, then the connection ends. What a request
+// and a reply hold, and where each ends, is the caller's (a MessageLength tells); this layer
+// only carries them within bounds of size and time. Each end trusts the other only when it
+// runs as the same user (checked by the kernel's peer credentials, not by the socket file's
+// owner).
 
 #include <chrono>
 #include <cstddef>
@@ -12,40 +14,62 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace trq::platform {
 
+// How long the message at the start of `bytes` is: 0 while it needs more bytes, its length
+// once whole, kNotAMessage when the bytes can never become one (or it is too long).
+using MessageLength = std::function<std::size_t(std::string_view bytes)>;
+inline constexpr std::size_t kNotAMessage = static_cast<std::size_t>(-1);
+
 enum class AskOutcome {
-    Shown,        // the running copy answered that it shows its window
+    Answered,     // the running copy replied (in AskResult::reply)
     NobodyThere,  // no socket, or nobody listening on it
-    NoAnswer,     // connected, but no answer within the time
+    NoAnswer,     // connected, but no whole reply within the time
     Untrusted,    // the copy listening there runs as another user: never asked
 };
 
-// Asks the copy listening at `socket` to show its window, waiting at most `timeout` in all.
-AskOutcome AskToShow(const std::filesystem::path& socket, std::chrono::milliseconds timeout);
+struct AskResult {
+    AskOutcome outcome = AskOutcome::NobodyThere;
+    std::string reply;  // Answered: the whole reply, as replyLength measured it
+};
+
+// Sends `request` to the copy listening at `socket` and reads its reply, waiting at most
+// `timeout` in all.
+AskResult Ask(const std::filesystem::path& socket, std::string_view request,
+              const MessageLength& replyLength, std::chrono::milliseconds timeout);
 
 // Bounds that keep one misbehaving client from stopping the listener.
 struct InstanceSocketLimits {
-    std::size_t maxConnections = 8;            // more wait in the kernel's queue until one ends
-    std::chrono::milliseconds deadline{2000};  // a connection's whole life
-    std::size_t maxRequestBytes = 64;          // a longer request ends the connection
+    std::size_t maxConnections = 8;               // more wait in the kernel's queue
+    std::chrono::milliseconds requestTime{2000};  // from connecting to a whole request
+    std::chrono::milliseconds replyTime{30000};   // from the request to the reply sent
+    std::size_t maxRequestBytes = 16 * 1024;      // a longer request ends the connection
 };
 
-// Answers later copies on a thread of its own until it goes. Connections from another user
-// are closed unheard; accept failures (out of descriptors, say) never stop it.
+// Hands a request's reply back to the listener: call it once, from any thread, at any time
+// (a reply that comes after its connection ended, or after the listener went, is dropped).
+using Reply = std::function<void(std::string reply)>;
+// Called on the listener's thread with each whole request; it must return quickly (hand the
+// work elsewhere) and see that `reply` is called; a connection whose reply does not come
+// within the limits ends unanswered.
+using RequestHandler = std::function<void(std::string request, Reply reply)>;
+
+// Answers requests on a thread of its own until it goes. Connections from another user are
+// closed unheard; accept failures (out of descriptors, say) never stop it.
 class InstanceSocket {
   public:
     virtual ~InstanceSocket() = default;  // stops the thread; removes the socket file
 };
 
-// Listens at `socket` for "show" requests, calling `onShow` on the listener's thread for
-// each (it must be quick: post the work elsewhere), and answering "shown" after it returns.
-// The socket's folder must be private to the user (made when missing); whatever lies at
-// `socket` is replaced: call only while holding the instance lock. Null, with the reason in
-// `error`, when it cannot listen.
-std::unique_ptr<InstanceSocket> ListenForShow(const std::filesystem::path& socket,
-                                              std::function<void()> onShow, std::string& error,
-                                              InstanceSocketLimits limits = {});
+// Listens at `socket`. The socket's folder must be private to the user (made when missing);
+// whatever lies at `socket` is replaced: call only while holding the instance lock. A
+// request that `requestLength` refuses, or that is not whole within the limits, ends its
+// connection unanswered. Null, with the reason in `error`, when it cannot listen.
+std::unique_ptr<InstanceSocket> ListenForRequests(const std::filesystem::path& socket,
+                                                  MessageLength requestLength,
+                                                  RequestHandler handler, std::string& error,
+                                                  InstanceSocketLimits limits = {});
 
 }  // namespace trq::platform

@@ -12,7 +12,8 @@ CommandLineResult Fail(std::string error) {
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
-                                   std::span<const std::string_view> ownValueOptions) {
+                                   std::span<const std::string_view> ownValueOptions,
+                                   std::span<const std::string_view> ownFlags) {
     CommandLine line;
     platform::TransportOptions& transport = line.session.transport;
     bool optionsEnded = false;
@@ -32,6 +33,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
         }
         if (arg == "--virtual-mouse") {
             transport.virtualMouse = true;
+            continue;
+        }
+        if (std::find(ownFlags.begin(), ownFlags.end(), arg) != ownFlags.end()) {
+            line.own.emplace_back(arg, std::string());
             continue;
         }
         const bool own =
@@ -62,7 +67,9 @@ std::string SharedOptionsUsage(std::string_view controlNote) {
     control += controlNote.empty() ? std::string() : "; " + std::string(controlNote);
     control += ") named pipe taking lines:";
     return "  --home DIR             folder with config.ini, the macro files and skins\n"
-           "                         (default: the program's folder)\n"
+           "                         (default: beside the program; installed: the user's\n"
+           "                         in ~/.config/trq-gmouse, the shipped ones in\n"
+           "                         share/trq-gmouse)\n"
            "  --virtual-mouse        use a built-in virtual mouse instead of the real one\n"
            "                         (the desktop's pointer speed is then left alone)\n"
            "  --trace FILE           (virtual mouse) append every report to FILE\n"

@@ -1,9 +1,9 @@
 #include "session/DriverSession.h"
 
 #include "base/FileIo.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/HomeWriteLock.h"
 #include "platform/Launcher.h"
+#include "session/ProgramFolders.h"
 
 namespace trq::session {
 
@@ -11,7 +11,9 @@ std::unique_ptr<DriverSession> DriverSession::Open(const SessionOptions& options
                                                    SessionHooks hooks, std::string& error) {
     std::unique_ptr<DriverSession> session(new DriverSession);
     session->notifier_ = hooks.notifier;
-    session->paths_.moduleFolder = options.home ? *options.home : platform::ExecutableFolder();
+    std::optional<base::ProgramPaths> paths = OpenProgramFolders(options.home, error);
+    if (!paths) return nullptr;
+    session->paths_ = std::move(*paths);
     if (!std::filesystem::is_directory(session->paths_.moduleFolder)) {
         error = "no such folder: " + session->paths_.moduleFolder.string();
         return nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
 // The resident core and what it stands on, assembled the same way for the window and the
-// tool: the program folder (stale temporary files of dead writers removed), the transport
-// the options choose (the real mouse, or the virtual one with its trace file and control
-// pipe), the desktop's settings, the folder's write lock, the playback clock, launching,
-// and the MouseDriver.
+// tool: the program's folders (session/ProgramFolders.h; stale temporary files of dead
+// writers removed), the transport the options choose (the real mouse, or the virtual one
+// with its trace file and control pipe), the desktop's settings, the user folder's write
+// lock, the playback clock, launching, and the MouseDriver.
 
 #include <filesystem>
 #include <memory>
@@ -23,7 +23,8 @@
 namespace trq::session {
 
 struct SessionOptions {
-    std::optional<std::filesystem::path> home;  // the program folder; default: the executable's
+    // --home: the one folder for everything; default: as base/ProgramFolders.h decides.
+    std::optional<std::filesystem::path> home;
     platform::TransportOptions transport;
 };
 

@@ -3,10 +3,12 @@
 // The exit codes of both programs:
 //   0  done
 //   1  failed: the mouse is absent or did not take the settings, another copy runs (for a
-//      command that would change a file or the mouse), a file could not be written, the
+//      command that would change a file or the mouse, when it does not answer), a file
+//      could not be written, no window to show, the running copy uses another folder, the
 //      start-up ended on a missing skin file, or the program stopped on an error
-//   2  a bad command line, or a file that exists but cannot be read (nothing was sent to the
-//      mouse and no file was written)
+//   2  a bad command line, a setting or value that does not exist or is out of range, or a
+//      file that exists but cannot be read (nothing was sent to the mouse and no file was
+//      written)
 
 #include "driver/StartUp.h"
 

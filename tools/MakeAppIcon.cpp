@@ -1,17 +1,22 @@
 // Draws the program's icon (a mouse in the skin's colours) in the sizes desktops ask for and
 // writes it as C++ source, premultiplied ARGB pixels, so the program's start-up only wraps
 // them instead of painting.
+// With --hicolor it writes PNG files for the desktop's icon theme instead.
 // Usage: trq-make-app-icon OUTPUT_FILE
+//        trq-make-app-icon --hicolor FOLDER   (FOLDER/NxN/apps/trq-gmouse.png)
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
 
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64};
+// Menus and launchers ask for larger ones than the tray.
+constexpr int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 QImage DrawIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -48,11 +53,28 @@ std::string PixelArray(const QImage& image, int size) {
     return text + "\n};\n\n";
 }
 
+int WriteThemeIcons(const std::filesystem::path& folder) {
+    for (const int size : kThemeSizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::filesystem::path file = folder / name / "apps" / "trq-gmouse.png";
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (!DrawIcon(size).save(QString::fromStdString(file.string()), "PNG")) {
+            std::fprintf(stderr, "trq-make-app-icon: cannot write %s\n", file.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--hicolor") return WriteThemeIcons(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: trq-make-app-icon OUTPUT_FILE\n");
+        std::fprintf(stderr,
+                     "usage: trq-make-app-icon OUTPUT_FILE\n"
+                     "       trq-make-app-icon --hicolor FOLDER\n");
         return 2;
     }
     std::string text =

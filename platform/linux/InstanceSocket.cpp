@@ -12,8 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,8 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kShowRequest = "show\n";
-constexpr std::string_view kShown = "shown\n";
 // After an accept failure that leaves the connection queued (no memory, say), the listener
 // rests this long rather than spin on it.
 constexpr std::chrono::milliseconds kAcceptBackOff{100};
@@ -70,12 +69,13 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-AskOutcome AskToShow(const std::filesystem::path& socket, std::chrono::milliseconds timeout) {
+AskResult Ask(const std::filesystem::path& socket, std::string_view request,
+              const MessageLength& replyLength, std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     const std::optional<sockaddr_un> address = AddressOf(socket);
-    if (!address) return AskOutcome::NobodyThere;
+    if (!address) return {AskOutcome::NobodyThere, {}};
     const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return AskOutcome::NobodyThere;
+    if (!fd) return {AskOutcome::NobodyThere, {}};
     // A blocking connect with a send timeout: a listener whose queue is full makes it wait
     // (a non-blocking one would fail at once), but never beyond the deadline.
     const auto ms = std::max<std::int64_t>(timeout.count(), 1);
@@ -87,51 +87,83 @@ AskOutcome AskToShow(const std::filesystem::path& socket, std::chrono::milliseco
             ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     } while (connected != 0 && errno == EINTR && Clock::now() < deadline);
     if (connected != 0) {
-        return errno == EAGAIN || errno == EINPROGRESS ? AskOutcome::NoAnswer
-                                                       : AskOutcome::NobodyThere;
+        return {errno == EAGAIN || errno == EINPROGRESS ? AskOutcome::NoAnswer
+                                                        : AskOutcome::NobodyThere,
+                {}};
     }
-    if (!PeerIsThisUser(fd.get())) return AskOutcome::Untrusted;
+    if (!PeerIsThisUser(fd.get())) return {AskOutcome::Untrusted, {}};
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
 
-    for (std::size_t sent = 0; sent < kShowRequest.size();) {
-        if (!WaitFor(fd.get(), POLLOUT, deadline)) return AskOutcome::NoAnswer;
+    const AskResult noAnswer{AskOutcome::NoAnswer, {}};
+    for (std::size_t sent = 0; sent < request.size();) {
+        if (!WaitFor(fd.get(), POLLOUT, deadline)) return noAnswer;
         const ssize_t n =
-            ::send(fd.get(), kShowRequest.data() + sent, kShowRequest.size() - sent, MSG_NOSIGNAL);
+            ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n > 0) sent += static_cast<std::size_t>(n);
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return AskOutcome::NoAnswer;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return noAnswer;
     }
     std::string answer;
-    while (answer.find('\n') == std::string::npos && answer.size() < kShown.size()) {
-        if (!WaitFor(fd.get(), POLLIN, deadline)) return AskOutcome::NoAnswer;
-        char buffer[16];
+    for (;;) {
+        const std::size_t length = replyLength(answer);
+        if (length == kNotAMessage || length > answer.size()) return noAnswer;
+        if (length > 0) {
+            answer.resize(length);
+            return {AskOutcome::Answered, std::move(answer)};
+        }
+        if (!WaitFor(fd.get(), POLLIN, deadline)) return noAnswer;
+        char buffer[4096];
         const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, 0);
-        if (n == 0) return AskOutcome::NoAnswer;
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return AskOutcome::NoAnswer;
+        if (n == 0) return noAnswer;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return noAnswer;
         if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
     }
-    return answer == kShown ? AskOutcome::Shown : AskOutcome::NoAnswer;
 }
 
 // --- The listening side ---------------------------------------------------------------
 
 namespace {
 
+// Where replies wait for the listener, from whatever thread gave them. Shared with every
+// Reply handed out, so a late one finds it even after the listener went.
+struct Mailbox {
+    std::mutex mutex;
+    std::map<std::uint64_t, std::string> replies;  // by connection
+    bool open = true;
+    UniqueFd wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+
+    void Post(std::uint64_t id, std::string reply) {
+        std::lock_guard lock(mutex);
+        if (!open) return;
+        replies[id] = std::move(reply);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake.get(), &one, sizeof one);
+    }
+};
+
 class UnixInstanceSocket final : public InstanceSocket {
   public:
-    UnixInstanceSocket(std::filesystem::path path, UniqueFd listener, UniqueFd wake, ino_t inode,
-                       std::function<void()> onShow, InstanceSocketLimits limits)
+    UnixInstanceSocket(std::filesystem::path path, UniqueFd listener, UniqueFd stop, ino_t inode,
+                       MessageLength requestLength, RequestHandler handler,
+                       InstanceSocketLimits limits, std::shared_ptr<Mailbox> mailbox)
         : path_(std::move(path)),
           listener_(std::move(listener)),
-          wake_(std::move(wake)),
+          stop_(std::move(stop)),
           inode_(inode),
-          onShow_(std::move(onShow)),
+          requestLength_(std::move(requestLength)),
+          handler_(std::move(handler)),
           limits_(limits),
+          mailbox_(std::move(mailbox)),
           spare_(OpenSpare()) {}
 
     ~UnixInstanceSocket() override {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(stop_.get(), &one, sizeof one);
         if (thread_.joinable()) thread_.join();
+        {
+            std::lock_guard lock(mailbox_->mutex);
+            mailbox_->open = false;
+            mailbox_->replies.clear();
+        }
         // Only the socket this copy made: never one that replaced it.
         struct stat info {};
         if (::lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == inode_) {
@@ -147,16 +179,33 @@ class UnixInstanceSocket final : public InstanceSocket {
     }
 
   private:
+    enum class Stage { Reading, Waiting, Sending };
+
     struct Connection {
+        std::uint64_t id;
         UniqueFd fd;
         Clock::time_point deadline;
+        Stage stage = Stage::Reading;
         std::string request;
-        std::string_view reply;  // what is left to send; empty while reading
+        std::string reply;
+        std::size_t sent = 0;
     };
 
     // Held open so that, out of descriptors, the listener can still take a connection off
     // the queue (and close it) instead of waking for it forever.
     static UniqueFd OpenSpare() { return UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC)); }
+
+    static short EventsOf(const Connection& c) {
+        switch (c.stage) {
+            case Stage::Reading:
+                return POLLIN;
+            case Stage::Sending:
+                return POLLOUT;
+            case Stage::Waiting:
+                break;
+        }
+        return 0;  // only its deadline, or the mailbox, moves it on
+    }
 
     void Run() {
         // Out of descriptors, accepting rests until then (the past: not resting).
@@ -167,13 +216,14 @@ class UnixInstanceSocket final : public InstanceSocket {
             std::erase_if(connections_, [&](const Connection& c) { return c.deadline <= now; });
 
             std::vector<pollfd> fds;
-            fds.push_back({wake_.get(), POLLIN, 0});
+            fds.push_back({stop_.get(), POLLIN, 0});
+            fds.push_back({mailbox_->wake.get(), POLLIN, 0});
             const bool listening = !resting && connections_.size() < limits_.maxConnections;
             fds.push_back({listening ? listener_.get() : -1, POLLIN, 0});
             Clock::time_point wakeAt = resting ? restUntil : Clock::time_point::max();
             for (const Connection& c : connections_) {
-                fds.push_back(
-                    {c.fd.get(), static_cast<short>(c.reply.empty() ? POLLIN : POLLOUT), 0});
+                const short events = EventsOf(c);
+                fds.push_back({events != 0 ? c.fd.get() : -1, events, 0});
                 wakeAt = std::min(wakeAt, c.deadline);
             }
             const int timeout =
@@ -183,15 +233,32 @@ class UnixInstanceSocket final : public InstanceSocket {
                 return;  // EFAULT or EINVAL: a bug here, not something to wait out
             }
             if (fds[0].revents != 0) return;
-            // Serve the ones there before accepting more: fds from 2 on are connections_.
+            if (fds[1].revents != 0) TakeReplies();
+            // Serve the ones there before accepting more: fds from 3 on are connections_.
             std::vector<Connection> open;
             for (std::size_t i = 0; i < connections_.size(); ++i) {
-                if (fds[i + 2].revents == 0 || Serve(connections_[i])) {
-                    open.push_back(std::move(connections_[i]));
-                }
+                const bool ready = i + 3 < fds.size() && fds[i + 3].revents != 0;
+                if (!ready || Serve(connections_[i])) open.push_back(std::move(connections_[i]));
             }
             connections_ = std::move(open);
-            if (fds[1].revents != 0 && !AcceptAll()) restUntil = Clock::now() + kAcceptBackOff;
+            if (fds[2].revents != 0 && !AcceptAll()) restUntil = Clock::now() + kAcceptBackOff;
+        }
+    }
+
+    // Moves the replies given since the last look to their connections and starts sending.
+    void TakeReplies() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(mailbox_->wake.get(), &count, sizeof count);
+        std::map<std::uint64_t, std::string> replies;
+        {
+            std::lock_guard lock(mailbox_->mutex);
+            replies.swap(mailbox_->replies);
+        }
+        for (Connection& c : connections_) {
+            const auto found = replies.find(c.id);
+            if (found == replies.end() || c.stage != Stage::Waiting) continue;
+            c.reply = std::move(found->second);
+            c.stage = Stage::Sending;
         }
     }
 
@@ -216,59 +283,75 @@ class UnixInstanceSocket final : public InstanceSocket {
                 return false;
             }
             if (!PeerIsThisUser(fd.get())) continue;  // closed unheard
-            connections_.push_back({std::move(fd), Clock::now() + limits_.deadline, {}, {}});
+            Connection c;
+            c.id = nextId_++;
+            c.fd = std::move(fd);
+            c.deadline = Clock::now() + limits_.requestTime;
+            connections_.push_back(std::move(c));
         }
         return true;
     }
 
     // Reads the request or sends the reply; false when the connection is over.
     bool Serve(Connection& c) {
-        if (!c.reply.empty()) return Send(c);
-        char buffer[64];
+        if (c.stage == Stage::Sending) return Send(c);
+        if (c.stage == Stage::Waiting) return true;
+        char buffer[4096];
         for (;;) {
             const ssize_t n = ::recv(c.fd.get(), buffer, sizeof buffer, 0);
             if (n == 0) return false;
             if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
             c.request.append(buffer, static_cast<std::size_t>(n));
-            const std::size_t end = c.request.find('\n');
-            if (end == std::string::npos) {
+            const std::size_t length = requestLength_(c.request);
+            if (length == kNotAMessage) return false;
+            if (length == 0) {
                 if (c.request.size() >= limits_.maxRequestBytes) return false;
                 continue;
             }
-            if (end + 1 > limits_.maxRequestBytes ||
-                std::string_view(c.request).substr(0, end + 1) != kShowRequest) {
-                return false;
-            }
-            if (onShow_) onShow_();
-            c.reply = kShown;
-            return Send(c);
+            if (length > limits_.maxRequestBytes || length > c.request.size()) return false;
+            // Anything after the request is not read: one request per connection.
+            c.request.resize(length);
+            c.stage = Stage::Waiting;
+            c.deadline = Clock::now() + limits_.replyTime;
+            const std::uint64_t id = c.id;
+            std::shared_ptr<Mailbox> mailbox = mailbox_;
+            handler_(std::move(c.request), [mailbox = std::move(mailbox), id](std::string reply) {
+                mailbox->Post(id, std::move(reply));
+            });
+            c.request.clear();
+            return true;
         }
     }
 
     // Sends what the buffer takes; a client that does not read meets its deadline.
     static bool Send(Connection& c) {
-        const ssize_t n = ::send(c.fd.get(), c.reply.data(), c.reply.size(), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(c.fd.get(), c.reply.data() + c.sent, c.reply.size() - c.sent, MSG_NOSIGNAL);
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        c.reply.remove_prefix(static_cast<std::size_t>(n));
-        return !c.reply.empty();
+        c.sent += static_cast<std::size_t>(n);
+        return c.sent < c.reply.size();
     }
 
     const std::filesystem::path path_;
     const UniqueFd listener_;
-    const UniqueFd wake_;
+    const UniqueFd stop_;
     const ino_t inode_;
-    const std::function<void()> onShow_;
+    const MessageLength requestLength_;
+    const RequestHandler handler_;
     const InstanceSocketLimits limits_;
+    const std::shared_ptr<Mailbox> mailbox_;
     UniqueFd spare_;                       // listener thread only
     std::vector<Connection> connections_;  // listener thread only
+    std::uint64_t nextId_ = 1;             // listener thread only
     std::thread thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<InstanceSocket> ListenForShow(const std::filesystem::path& socket,
-                                              std::function<void()> onShow, std::string& error,
-                                              InstanceSocketLimits limits) {
+std::unique_ptr<InstanceSocket> ListenForRequests(const std::filesystem::path& socket,
+                                                  MessageLength requestLength,
+                                                  RequestHandler handler, std::string& error,
+                                                  InstanceSocketLimits limits) {
     const std::string name = socket.string();
     if (std::string why = PreparePrivateFolder(socket.parent_path()); !why.empty()) {
         error = "cannot listen at " + name + ": " + why;
@@ -285,8 +368,9 @@ std::unique_ptr<InstanceSocket> ListenForShow(const std::filesystem::path& socke
         return nullptr;
     }
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
-    if (!listener || !wake) {
+    UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+    auto mailbox = std::make_shared<Mailbox>();
+    if (!listener || !stop || !mailbox->wake) {
         error = SystemErrorText("cannot listen at " + name, errno);
         return nullptr;
     }
@@ -300,7 +384,8 @@ std::unique_ptr<InstanceSocket> ListenForShow(const std::filesystem::path& socke
         return nullptr;
     }
     auto instance = std::make_unique<UnixInstanceSocket>(
-        socket, std::move(listener), std::move(wake), info.st_ino, std::move(onShow), limits);
+        socket, std::move(listener), std::move(stop), info.st_ino, std::move(requestLength),
+        std::move(handler), limits, std::move(mailbox));
     try {
         instance->Start();
     } catch (const std::system_error& e) {

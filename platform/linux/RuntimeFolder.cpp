@@ -27,21 +27,31 @@ std::string NotPrivate(const std::filesystem::path& folder, const struct stat& i
     return {};
 }
 
+// An absolute folder of this user that nobody else may write to.
+bool UsablePrivateFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    return folder.is_absolute() && ::lstat(folder.c_str(), &info) == 0 &&
+           NotPrivate(folder, info).empty();
+}
+
 }  // namespace
 
-std::filesystem::path UserRuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
-        const std::filesystem::path folder(runtime);
-        struct stat info {};
-        if (folder.is_absolute() && ::lstat(runtime, &info) == 0 &&
-            NotPrivate(folder, info).empty()) {
-            return folder;
-        }
+std::filesystem::path ChooseRuntimeFolder(const RuntimeFolderPlaces& places) {
+    if (places.xdgRuntimeDir != nullptr && *places.xdgRuntimeDir != '\0' &&
+        UsablePrivateFolder(places.xdgRuntimeDir)) {
+        return places.xdgRuntimeDir;
     }
+    if (UsablePrivateFolder(places.sessionFolder)) return places.sessionFolder;
+    return places.fallback;
+}
+
+std::filesystem::path UserRuntimeFolder() {
+    const std::string uid = std::to_string(::geteuid());
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
     if (ec) temp = "/tmp";
-    return temp / ("trq-gmouse-" + std::to_string(::geteuid()));
+    return ChooseRuntimeFolder(
+        {std::getenv("XDG_RUNTIME_DIR"), "/run/user/" + uid, temp / ("trq-gmouse-" + uid)});
 }
 
 std::string PreparePrivateFolder(const std::filesystem::path& folder) {

@@ -23,6 +23,30 @@ TEST(AppOptionsTest, ReadsTheToolsOptions) {
     EXPECT_FALSE(none.options->session.transport.virtualMouse);
 }
 
+TEST(AppOptionsTest, HiddenIsTheWindowsOwnOptionNeverAValueOrAWordAfterDoubleDash) {
+    struct Case {
+        std::vector<std::string> args;
+        bool parsed;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {{"--hidden"}, true, true},
+        {{"--virtual-mouse", "--hidden", "--home", "/h"}, true, true},
+        {{}, true, false},
+        {{"--home", "--hidden"}, true, false},  // a folder named --hidden
+        {{"--", "--hidden"}, false, false},     // a word, which the window does not take
+    };
+    for (const Case& c : cases) {
+        const AppParseResult r = ParseAppOptions(c.args);
+        ASSERT_EQ(r.options.has_value(), c.parsed) << r.error;
+        if (r.options) {
+            EXPECT_EQ(r.options->hidden, c.hidden);
+        }
+    }
+    EXPECT_EQ(ParseAppOptions({"--home", "--hidden"}).options->session.home,
+              std::filesystem::path("--hidden"));
+}
+
 TEST(AppOptionsTest, RefusesBadCommandLinesWithOneLine) {
     struct Case {
         std::vector<std::string> args;

@@ -855,10 +855,19 @@ TEST_F(WindowTest, ResetRebuildsTheProfilesAndApplies) {
     EXPECT_EQ(Reports(), 28u);
 }
 
-TEST_F(WindowTest, TheWebLinkOpensThePlaceholderAddress) {
+TEST_F(WindowTest, TheWebLinkOpensTheGuideShippedWithTheProgram) {
     Start();
+    const fs::path guide = home_ / "guide" / "README.html";
     ClickMain(mi::kWebLink);
-    EXPECT_EQ(opened_, std::vector<QString>{QStringLiteral("https://example.com/trq-gmouse")});
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(notifier_.messages,
+              std::vector<std::string>{"The user guide is not there: " + guide.string()});
+
+    fs::create_directory(home_ / "guide");
+    test::WriteBytes(guide, "<html></html>");
+    ClickMain(mi::kWebLink);
+    EXPECT_EQ(opened_, std::vector<QString>{
+                           QUrl::fromLocalFile(QString::fromStdString(guide.string())).toString()});
 }
 
 TEST_F(WindowTest, AnEditPaintsOnceThroughTheCoresNoticeAndNeverInsideTheClick) {

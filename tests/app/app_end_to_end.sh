@@ -87,10 +87,6 @@ check "start-up records the current profile" ini_is "$work/home/config.ini" Init
 locate_window
 sleep 0.5
 
-"$ctl" --home "$work/home" --virtual-mouse apply 2>"$work/ctl-err"
-check "trq-gmouse-ctl apply is refused while the window runs" test $? -eq 1
-check "and the refusal names the window" grep -q 'the TRQ_GMouse window (trq-gmouse) is already running' "$work/ctl-err"
-
 # --- a profile pick, then Apply: the reports of profile 2, byte for byte ---
 click_main 5
 check "picking a profile sends nothing" test "$(features "$trace" | wc -l)" -eq 14

@@ -15,6 +15,12 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/tests/support/e2e.sh"
 source "$root/tests/support/window_e2e.sh"
 [ "$(id -u)" -eq 0 ] || { echo "needs root to act as another user"; exit 77; }
+# With a login session's folder the program takes that instead of the private folder tried
+# here (and nothing of it may be planted on).
+if [ -d "/run/user/$(id -u)" ]; then
+    echo "/run/user/$(id -u) exists: the private folder in \$TMPDIR is not used"
+    exit 77
+fi
 
 box_shown() { xdotool search --onlyvisible --name '^TRQ_GMouse$' >/dev/null 2>&1; }
 ended() { ! kill -0 "$1" 2>/dev/null; }

@@ -131,6 +131,44 @@ TEST_F(FileIoTest, WriteReplacesTheFileWhole) {
     }
 }
 
+// Seeding must never replace what is already there, not even a dangling link the user made.
+TEST_F(FileIoTest, CreateFileOnceNeverReplaces) {
+    fs::create_symlink("nowhere", dir / "dangling");
+    struct Case {
+        const char* what;
+        fs::path path;
+        bool created;
+        std::string after;  // what the name reads as afterwards
+    };
+    const Case cases[] = {
+        {"free name", dir / "new", true, "seed"},
+        {"a file", dir / "plain", false, "[S]\r\nk=1\r\n"},
+        {"a folder", dir / "folder", false, ""},
+        {"a dangling link", dir / "dangling", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<std::string> before = FilesIn(dir.path());
+        bool created = !c.created;
+        const FileResult result = CreateFileOnce(c.path, "seed", created);
+        EXPECT_TRUE(result.ok()) << Describe(result);
+        EXPECT_EQ(created, c.created);
+        if (fs::is_regular_file(c.path)) {
+            EXPECT_EQ(ReadBytes(c.path), c.after);
+        }
+        std::set<std::string> expected = before;
+        expected.insert(c.path.filename().string());
+        EXPECT_EQ(FilesIn(dir.path()), expected);  // no temporary left
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+
+    bool created = true;
+    const FileResult missing = CreateFileOnce(dir / "nope" / "x", "seed", created);
+    EXPECT_EQ(missing.error, FileError::WriteFailed);
+    EXPECT_EQ(missing.reason, "No such file or directory");
+    EXPECT_FALSE(created);
+}
+
 TEST(RemoveStaleTempFiles, RemovesOnlyDeadWritersTemporaries) {
     test::TempDir dir;
     const std::string stale = ".trq-0123456789abcdef.tmp";

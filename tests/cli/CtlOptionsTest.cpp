@@ -27,6 +27,64 @@ TEST(CtlOptions, AcceptsEveryCommandWithOptionsAnywhere) {
     ASSERT_TRUE(e.options) << e.error;
     EXPECT_EQ(e.options->command, Command::ImportMacros);
     EXPECT_EQ(e.options->file, std::filesystem::path("my.dat"));
+
+    const ParseResult set = Parse({"-q", "set", "K0", "--force", "Back"});
+    ASSERT_TRUE(set.options) << set.error;
+    EXPECT_EQ(set.options->command, Command::Set);
+    EXPECT_EQ(set.options->name, "K0");
+    EXPECT_EQ(set.options->value, "Back");
+    EXPECT_TRUE(set.options->force);
+    EXPECT_TRUE(set.options->quiet);
+
+    const ParseResult show = Parse({"show", "--json", "--profile", "4"});
+    ASSERT_TRUE(show.options) << show.error;
+    EXPECT_EQ(show.options->command, Command::Show);
+    EXPECT_TRUE(show.options->json);
+    EXPECT_EQ(show.options->profile, 4);
+
+    // A value starting with '-' goes after "--".
+    const ParseResult negative = Parse({"set", "--", "K3", "-1"});
+    ASSERT_TRUE(negative.options) << negative.error;
+    EXPECT_EQ(negative.options->value, "-1");
+
+    for (const char* word : {"functions", "macros", "show-window", "status"}) {
+        const ParseResult plain = Parse({word});
+        EXPECT_TRUE(plain.options) << word << ": " << plain.error;
+    }
+}
+
+TEST(CtlOptions, HelpForOneCommandOrAllAndTheVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        Command command;
+        std::string helpFor;
+    };
+    const Case cases[] = {
+        {{"--help"}, Command::Help, ""},
+        {{"help"}, Command::Help, ""},
+        {{"help", "set"}, Command::Help, "set"},
+        {{"set", "--help"}, Command::Help, "set"},
+        {{"apply", "-h", "--profile", "9"}, Command::Help, "apply"},  // the rest is not read
+        {{"--version"}, Command::Version, ""},
+        {{"version"}, Command::Version, ""},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = ParseCtlOptions(c.args);
+        ASSERT_TRUE(r.options) << c.args.front() << ": " << r.error;
+        EXPECT_EQ(r.options->command, c.command) << c.args.front();
+        EXPECT_EQ(r.options->helpFor, c.helpFor) << c.args.front();
+    }
+    const std::string usage = CommandUsage("set");
+    EXPECT_NE(usage.find("usage: trq-gmouse-ctl [options] set NAME VALUE [--force]"),
+              std::string::npos)
+        << usage;
+    EXPECT_NE(usage.find("Exit codes:"), std::string::npos);
+    EXPECT_EQ(CommandUsage("dance"), "");
+    for (const char* word :
+         {"status", "apply", "run", "show-window", "export-profile", "import-profile",
+          "export-macros", "import-macros", "show", "set", "functions", "macros"}) {
+        EXPECT_NE(CtlUsage().find(std::string("\n  ") + word), std::string::npos) << word;
+    }
 }
 
 TEST(CtlOptions, DoubleDashEndsTheOptions) {
@@ -68,6 +126,16 @@ TEST(CtlOptions, RejectsBadCommandLinesWithOneClearLine) {
         {"run", "--trace", "t.log"},
         {"status", "--virtual-mouse", "--control", "p"},  // the pipe is the resident copy's
         {"--home"},
+        {"set", "K0"},
+        {"set", "K0", "1", "2"},
+        {"show", "extra"},
+        {"status", "--force"},
+        {"apply", "--json"},
+        {"show-window", "--profile", "2"},
+        {"status", "--version"},
+        {"help", "dance"},
+        {"help", "set", "apply"},
+        {"set", "K3", "-1"},  // -1 reads as an option: give it after "--"
     };
     for (const auto& args : bad) {
         const ParseResult r = ParseCtlOptions(args);
@@ -75,6 +143,19 @@ TEST(CtlOptions, RejectsBadCommandLinesWithOneClearLine) {
         EXPECT_FALSE(r.error.empty());
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(CtlOptions, AutostartTakesAtMostOneWord) {
+    const ParseResult bare = Parse({"autostart"});
+    ASSERT_TRUE(bare.options) << bare.error;
+    EXPECT_EQ(bare.options->command, Command::Autostart);
+    EXPECT_EQ(bare.options->autostartWord, "");
+    const ParseResult word = Parse({"autostart", "headless"});
+    ASSERT_TRUE(word.options) << word.error;
+    EXPECT_EQ(word.options->autostartWord, "headless");
+    const ParseResult two = Parse({"autostart", "on", "window"});
+    EXPECT_FALSE(two.options);
+    EXPECT_EQ(two.error, "unexpected argument 'window'");
 }
 
 }  // namespace

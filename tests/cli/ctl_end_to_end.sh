@@ -196,8 +196,9 @@ for broken in config.ini Macro_EN.dat constMacro.dat; do
     check "exports from an unreadable $broken write no file" test ! -e "$work/x.ini" -a ! -e "$work/x.dat"
 done
 
-# --- while another copy holds the mouse, nothing that changes a file or the mouse runs ---
-# (its next apply or save would silently undo the change); reads still work.
+# --- a copy that holds the mouse but does not answer (still starting up): nothing that ---
+# changes a file or the mouse runs beside it (its next apply or save would silently undo the
+# change); the tool waits for it a while, then says so. Reads are done by the tool itself.
 fresh_home
 lockfile="$XDG_RUNTIME_DIR/trq-gmouse.lock"
 printf 'trq-gmouse\n' >"$lockfile"
@@ -217,6 +218,9 @@ for cmd in "import-profile $work/p7.ini" "import-macros $work/home/Macro_CN.dat"
         grep -qF 'the TRQ_GMouse window (trq-gmouse) is already running' "$work/err"
     check "$cmd while the window runs sends nothing" test "$(features "$work/held.log" 2>/dev/null | wc -l)" -eq 0
 done
+"$ctl" --home "$work/home" import-profile "$work/p7.ini" 2>"$work/err"
+check "import-profile waits for a copy that does not answer, then exits 1" test $? -eq 1
+check "saying so" grep -qF 'is already running, but did not answer within 5 seconds' "$work/err"
 check "the refused commands change no file" test "$(home_files)" = "$before"
 for cmd in status "export-profile $work/held.ini" "export-macros $work/held.dat"; do
     "$ctl" --home "$work/home" "${vm[@]}" $cmd >/dev/null 2>"$work/err"

@@ -76,8 +76,8 @@ for way in TERM INT HUP QUIT dead-stderr unplug "unplug quiet"; do
     check "$way: the control pipe is removed" wait_for test ! -e "$pipe"
 done
 
-# --- while run drives the mouse, the commands that would change a file are refused ---
-# (run's next save would undo them), and run goes on untouched; reads still work.
+# --- while run drives the mouse, the tool's commands are carried out by it ---
+# (so run's next save or apply cannot undo them), and run goes on.
 fresh_home
 "${ctl_in[@]}" apply --profile 2 >/dev/null  # K3 (button 5): DPI up; the mirror saves each switch
 "$ctl" --home "$work/home" export-profile "$work/p.ini"
@@ -92,14 +92,22 @@ echo "press 5" >"$pipe"
 echo "release 5" >"$pipe"
 check "running: the mirror saves the mouse's switch" \
     wait_for ini_is "$work/home/config.ini" Config2 DPI_LEVEL 1
-home_files() { (cd "$work/home" && md5sum config.ini Macro_EN.dat 2>&1); }
-before="$(home_files)"
-for cmd in "import-profile $work/q.ini" "import-macros $work/long.dat"; do
-    "$ctl" --home "$work/home" $cmd 2>"$work/err"
-    check "running: $cmd is refused with exit 1" test $? -eq 1
-    check "running: $cmd names the running copy" grep -qF 'trq-gmouse-ctl is already running' "$work/err"
-done
-check "running: the refused imports changed no file" test "$(home_files)" = "$before"
+"$ctl" --home "$work/home" import-profile "$work/q.ini" >"$work/out" 2>"$work/err"
+check "running: import-profile goes through run" test $? -eq 0
+check "running: and says so" grep -qF "imported $work/q.ini into profile 2" "$work/out"
+check "running: the profile is saved" ini_is "$work/home/config.ini" Config2 FIRE_TIME 99
+sent="$(features "$log" | wc -l)"
+"$ctl" --home "$work/home" -q apply >"$work/out" 2>"$work/err"
+check "running: apply goes through run" test $? -eq 0
+check "running: quietly with -q" test ! -s "$work/out"
+check "running: run's apply sends the imported fire time (99 ms: 12 units)" \
+    wait_for grep -q 'feature 07 12 00 0c' "$log"
+check "running: and nothing beside it opened the mouse" \
+    test "$(features "$log" | wc -l)" -eq $((sent + 14))
+check "running: the import is kept by the apply" ini_is "$work/home/config.ini" Config2 FIRE_TIME 99
+"$ctl" --home "$work/home" show-window 2>"$work/err"
+check "running: show-window has no window to show" test $? -eq 1
+check "running: and says why" grep -qF 'trq-gmouse-ctl run holds the mouse and has no window' "$work/err"
 "$ctl" --home "$work/home" export-profile "$work/e.ini"
 check "running: export-profile still works" test $? -eq 0
 check "running: run still runs" alive "$pid"
@@ -158,7 +166,7 @@ sleep 0.5
 check "launch: at most three run at once ($(wc -l <"$work/started") started)" \
     test "$(wc -l <"$work/started")" -le 3
 check "launch: no thread per program ($(ls /proc/"$pid"/task | wc -l) threads)" \
-    test "$(ls /proc/"$pid"/task | wc -l)" -le 8  # ours are 6; a sanitizer may add one
+    test "$(ls /proc/"$pid"/task | wc -l)" -le 10  # ours are 8; a sanitizer may add one
 blocked="$(sort -u "$work/started" | tr '\n' ' ')"
 check "launch: children start with nothing blocked ($blocked)" test "$blocked" = "0000000000000000 "
 kill -TERM "$pid"

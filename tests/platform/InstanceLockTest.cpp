@@ -96,12 +96,13 @@ TEST(RuntimeFolder, PrivateFolderIsMadeOrRefused) {
     EXPECT_EQ(ModeOf(dir / "open"), 0777u) << "a refused folder is left as it is";
 }
 
-TEST(RuntimeFolder, XdgRuntimeDirOnlyWhenPrivate) {
+TEST(RuntimeFolder, XdgRuntimeDirOnlyWhenPrivateThenTheSessionFolder) {
     test::TempDir dir;
-    const ScopedEnv temp("TMPDIR", dir.path().string());
     const fs::path fallback = dir / ("trq-gmouse-" + std::to_string(::geteuid()));
     fs::create_directory(dir / "run");
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directory(dir / "session");
+    fs::permissions(dir / "session", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directory(dir / "shared");
     fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
     fs::create_directory(dir / "theirs");
@@ -112,25 +113,38 @@ TEST(RuntimeFolder, XdgRuntimeDirOnlyWhenPrivate) {
     struct Case {
         const char* what;
         std::optional<std::string> xdg;
+        fs::path session;  // the login session's folder
         fs::path expected;
     };
+    // Without a usable XDG_RUNTIME_DIR the session's folder is taken, so a copy started
+    // under sudo, su or cron meets the one the desktop started.
     const Case cases[] = {
-        {"unset (sudo)", std::nullopt, fallback},
-        {"empty", "", fallback},
-        {"private", (dir / "run").string(), dir / "run"},
-        {"world-writable", (dir / "shared").string(), fallback},
-        {"another user's (su)", (dir / "theirs").string(), IsRoot() ? fallback : dir / "theirs"},
-        {"a symlink", (dir / "link").string(), fallback},
-        {"missing", (dir / "gone").string(), fallback},
-        {"relative", "run", fallback},
+        {"unset (sudo)", std::nullopt, dir / "session", dir / "session"},
+        {"unset, no session", std::nullopt, dir / "none", fallback},
+        {"empty", "", dir / "session", dir / "session"},
+        {"private", (dir / "run").string(), dir / "session", dir / "run"},
+        {"world-writable", (dir / "shared").string(), dir / "none", fallback},
+        {"another user's (su)", (dir / "theirs").string(), dir / "session",
+         IsRoot() ? dir / "session" : dir / "theirs"},
+        {"a symlink", (dir / "link").string(), dir / "none", fallback},
+        {"missing", (dir / "gone").string(), dir / "session", dir / "session"},
+        {"relative", "run", dir / "none", fallback},
+        {"a shared session folder", std::nullopt, dir / "shared", fallback},
+        {"a session folder of another user", std::nullopt, dir / "theirs",
+         IsRoot() ? fallback : dir / "theirs"},
+        {"a symlinked session folder", std::nullopt, dir / "link", fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScopedEnv xdg("XDG_RUNTIME_DIR", c.xdg);
-        EXPECT_EQ(UserRuntimeFolder(), c.expected);
-        EXPECT_EQ(DefaultInstanceLockFile(), c.expected / "trq-gmouse.lock");
+        EXPECT_EQ(ChooseRuntimeFolder({c.xdg ? c.xdg->c_str() : nullptr, c.session, fallback}),
+                  c.expected);
     }
     EXPECT_FALSE(fs::exists(fallback)) << "only looked for";
+
+    // The real places, with a private XDG_RUNTIME_DIR.
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", (dir / "run").string());
+    EXPECT_EQ(UserRuntimeFolder(), dir / "run");
+    EXPECT_EQ(DefaultInstanceLockFile(), dir / "run" / "trq-gmouse.lock");
 }
 
 TEST(InstanceLock, TakenInAFolderItMakesPrivate) {

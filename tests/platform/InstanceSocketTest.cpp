@@ -1,6 +1,6 @@
-// The channel between copies of the window, attacked as a local user could: floods beyond
-// the descriptor limit, oversized requests, clients that never read or never speak, and a
-// socket of another user.
+// The channel to the running copy, attacked as a local user could: floods beyond the
+// descriptor limit, oversized requests, clients that never read or never speak, handlers
+// that answer late or never, and a socket of another user. The messages here are lines.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/InstanceSocket.h"
@@ -46,6 +49,45 @@ std::string ReadToEnd(int fd) {
     return all;
 }
 
+// A line of at most 64 bytes is a message.
+std::size_t LineLength(std::string_view bytes) {
+    const std::size_t end = bytes.find('\n');
+    if (end != std::string_view::npos) return end < 64 ? end + 1 : kNotAMessage;
+    return bytes.size() >= 64 ? kNotAMessage : 0;
+}
+
+// "shown" when the copy there answered "show" with it.
+enum class Shown { Yes, NobodyThere, NoAnswer, Untrusted, OtherReply };
+
+Shown AskToShow(const fs::path& socket, milliseconds timeout) {
+    const AskResult r = Ask(socket, "show\n", LineLength, timeout);
+    switch (r.outcome) {
+        case AskOutcome::Answered:
+            return r.reply == "shown\n" ? Shown::Yes : Shown::OtherReply;
+        case AskOutcome::NobodyThere:
+            return Shown::NobodyThere;
+        case AskOutcome::NoAnswer:
+            return Shown::NoAnswer;
+        case AskOutcome::Untrusted:
+            return Shown::Untrusted;
+    }
+    return Shown::NoAnswer;
+}
+
+// Answers "show" at once and anything else with nothing (the connection ends).
+std::unique_ptr<InstanceSocket> ListenForShow(const fs::path& socket, std::function<void()> onShow,
+                                              std::string& error,
+                                              InstanceSocketLimits limits = {}) {
+    return ListenForRequests(
+        socket, LineLength,
+        [onShow = std::move(onShow)](std::string request, Reply reply) {
+            if (request != "show\n") return reply({});
+            onShow();
+            reply("shown\n");
+        },
+        error, limits);
+}
+
 class InstanceSocketTest : public ::testing::Test {
   protected:
     std::unique_ptr<InstanceSocket> Listen(InstanceSocketLimits limits = {}) {
@@ -62,15 +104,15 @@ class InstanceSocketTest : public ::testing::Test {
 };
 
 TEST_F(InstanceSocketTest, AnswersShowAndIsGoneWithItsOwner) {
-    EXPECT_EQ(AskToShow(path, milliseconds(500)), AskOutcome::NobodyThere);
+    EXPECT_EQ(AskToShow(path, milliseconds(500)), Shown::NobodyThere);
     {
         const auto socket = Listen();
-        EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown);
-        EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown);
+        EXPECT_EQ(AskToShow(path, milliseconds(5000)), Shown::Yes);
+        EXPECT_EQ(AskToShow(path, milliseconds(5000)), Shown::Yes);
         EXPECT_EQ(shows, 2);
     }
     EXPECT_FALSE(fs::exists(path)) << "the socket file is removed";
-    EXPECT_EQ(AskToShow(path, milliseconds(500)), AskOutcome::NobodyThere);
+    EXPECT_EQ(AskToShow(path, milliseconds(500)), Shown::NobodyThere);
 }
 
 TEST_F(InstanceSocketTest, ReplacesALeftOverSocketButNeedsAPrivateFolder) {
@@ -81,7 +123,7 @@ TEST_F(InstanceSocketTest, ReplacesALeftOverSocketButNeedsAPrivateFolder) {
     fs::create_directories(path.parent_path());
     test::WriteBytes(path, "left over");
     const auto socket = Listen();
-    EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown);
+    EXPECT_EQ(AskToShow(path, milliseconds(5000)), Shown::Yes);
 
     const fs::path open = dir / "open";
     fs::create_directory(open);
@@ -94,7 +136,7 @@ TEST_F(InstanceSocketTest, ReplacesALeftOverSocketButNeedsAPrivateFolder) {
 }
 
 TEST_F(InstanceSocketTest, BadClientsEndAndOthersAreStillAnswered) {
-    const auto socket = Listen({4, milliseconds(200), 64});
+    const auto socket = Listen({4, milliseconds(200), milliseconds(200), 64});
     struct Case {
         const char* what;
         std::string request;
@@ -104,6 +146,7 @@ TEST_F(InstanceSocketTest, BadClientsEndAndOthersAreStillAnswered) {
         {"oversized request", std::string(10000, 'x'), ""},
         {"long line", std::string(100, 'x') + "\n", ""},
         {"another request", "hide\n", ""},
+        {"a request cut short", "sho", ""},
         {"show twice in one", "show\nshow\n", "shown\n"},
     };
     for (const Case& c : cases) {
@@ -122,11 +165,56 @@ TEST_F(InstanceSocketTest, BadClientsEndAndOthersAreStillAnswered) {
         idle.push_back(Connect(path));
         if (i % 2 == 0) ::send(idle.back().get(), "show\n", 5, MSG_NOSIGNAL);  // never reads
     }
-    EXPECT_EQ(AskToShow(path, milliseconds(10000)), AskOutcome::Shown);
+    EXPECT_EQ(AskToShow(path, milliseconds(10000)), Shown::Yes);
     for (const UniqueFd& client : idle) {
         const std::string seen = ReadToEnd(client.get());
         EXPECT_TRUE(seen.empty() || seen == "shown\n") << seen;
     }
+}
+
+// The reply comes from another thread, later: in time it reaches the client; too late, the
+// client was told nothing and the late reply (even after the listener went) is dropped.
+TEST_F(InstanceSocketTest, RepliesFromElsewhereInTimeOrDroppedWhenLate) {
+    std::mutex mutex;
+    std::vector<Reply> pending;
+    std::string error;
+    auto socket = ListenForRequests(path, LineLength,
+                                    [&](std::string, Reply reply) {
+                                        std::lock_guard lock(mutex);
+                                        pending.push_back(std::move(reply));
+                                    },
+                                    error, {4, milliseconds(2000), milliseconds(300), 64});
+    ASSERT_NE(socket, nullptr) << error;
+    const auto takeReply = [&]() -> std::optional<Reply> {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                if (!pending.empty()) {
+                    Reply r = std::move(pending.back());
+                    pending.pop_back();
+                    return r;
+                }
+            }
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return std::nullopt;
+    };
+
+    std::thread answerer([&] {
+        if (auto reply = takeReply()) (*reply)("later\n");
+    });
+    const AskResult inTime = Ask(path, "x\n", LineLength, milliseconds(5000));
+    answerer.join();
+    EXPECT_EQ(inTime.outcome, AskOutcome::Answered);
+    EXPECT_EQ(inTime.reply, "later\n");
+
+    const AskResult late = Ask(path, "x\n", LineLength, milliseconds(5000));
+    EXPECT_EQ(late.outcome, AskOutcome::NoAnswer) << "ended at the listener's reply time";
+    auto lateReply = takeReply();
+    ASSERT_TRUE(lateReply);
+    (*lateReply)("too late\n");
+    socket.reset();
+    (*lateReply)("after the listener went\n");
 }
 
 // More connections than the listener has descriptors for: accept fails with EMFILE, and the
@@ -171,19 +259,19 @@ TEST_F(InstanceSocketTest, KeepsListeningWhenOutOfDescriptors) {
         flood.push_back(Connect(path, SOCK_NONBLOCK));
         ::send(flood.back().get(), "show\n", 5, MSG_NOSIGNAL);
     }
-    const AskOutcome during = AskToShow(path, milliseconds(1000));
+    const Shown during = AskToShow(path, milliseconds(1000));
     flood.clear();
     // Once the child has descriptors again, the listener serves again.
     const bool freed = ::write(release[1], "r", 1) == 1 && ::read(ready[0], &byte, 1) == 1;
     ::close(release[1]);
     ::close(ready[0]);
-    const AskOutcome after = AskToShow(path, milliseconds(10000));
+    const Shown after = AskToShow(path, milliseconds(10000));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(freed);
-    EXPECT_NE(during, AskOutcome::NobodyThere) << "the socket is still there";
-    EXPECT_EQ(after, AskOutcome::Shown);
+    EXPECT_NE(during, Shown::NobodyThere) << "the socket is still there";
+    EXPECT_EQ(after, Shown::Yes);
 }
 
 // A socket of another user that answers "shown" must not silence this user's window. Needs
@@ -218,12 +306,12 @@ TEST_F(InstanceSocketTest, AnotherUsersSocketIsNotTrusted) {
     char byte = 0;
     const bool started = ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    const AskOutcome outcome = started ? AskToShow(planted, milliseconds(3000)) : AskOutcome{};
+    const Shown outcome = started ? AskToShow(planted, milliseconds(3000)) : Shown::NoAnswer;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(started) << "child status " << status;
-    EXPECT_EQ(outcome, AskOutcome::Untrusted);
+    EXPECT_EQ(outcome, Shown::Untrusted);
 }
 
 // The listener's side of the same check: a request of another user who reached the socket
@@ -245,7 +333,7 @@ TEST_F(InstanceSocketTest, AnotherUsersRequestIsNotHeard) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(shows, 0);
-    EXPECT_EQ(AskToShow(path, milliseconds(5000)), AskOutcome::Shown) << "this user still is";
+    EXPECT_EQ(AskToShow(path, milliseconds(5000)), Shown::Yes) << "this user still is";
 }
 
 }  // namespace

@@ -55,6 +55,17 @@ TEST(CommandLine, RefusesMistakesWithOneLine) {
     EXPECT_FALSE(ParseCommandLine({"--profile", "2"}).line) << "not every program has --profile";
 }
 
+TEST(CommandLine, AProgramsOwnFlagsTakeNoValue) {
+    constexpr std::array<std::string_view, 2> kFlags{"--json", "-q"};
+    const CommandLineResult r =
+        ParseCommandLine({"-q", "show", "--json", "--profile", "2", "x"}, kProfile, kFlags);
+    ASSERT_TRUE(r.line) << r.error;
+    EXPECT_EQ(r.line->own, (std::vector<std::pair<std::string, std::string>>{
+                               {"-q", ""}, {"--json", ""}, {"--profile", "2"}}));
+    EXPECT_EQ(r.line->words, (std::vector<std::string>{"show", "x"}));
+    EXPECT_FALSE(ParseCommandLine({"--json"}, kProfile).line) << "a flag of another program";
+}
+
 TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAMistakeBeforeIt) {
     for (const char* help : {"-h", "--help"}) {
         const CommandLineResult r = ParseCommandLine({"status", help, "--bogus", "--trace"});

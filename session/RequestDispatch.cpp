@@ -1,0 +1,250 @@
+#include "session/RequestDispatch.h"
+
+#include "base/Messages.h"
+#include "macros/MacroFile.h"
+#include "session/CommandText.h"
+#include "session/ExitCodes.h"
+#include "settings/FunctionNames.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingByName.h"
+#include "settings/SettingsFile.h"
+
+namespace trq::session {
+namespace {
+
+class Dispatch {
+  public:
+    Dispatch(const RemoteRequest& request, RequestSite& site)
+        : request_(request), site_(site), driver_(site.session->Driver()) {}
+
+    RemoteReply Run() {
+        if (!SameHome()) return reply_;
+        switch (request_.command) {
+            case RemoteCommand::Status:
+                return Status();
+            case RemoteCommand::Apply:
+                return Apply();
+            case RemoteCommand::ShowWindow:
+                return ShowWindow();
+            case RemoteCommand::ImportProfile:
+                return ImportProfile();
+            case RemoteCommand::ImportMacros:
+                return ImportMacros();
+            case RemoteCommand::ExportProfile:
+                return ExportProfile();
+            case RemoteCommand::ExportMacros:
+                return ExportMacros();
+            case RemoteCommand::Show:
+                return Show();
+            case RemoteCommand::Set:
+                return Set();
+            case RemoteCommand::Macros:
+                return Macros();
+        }
+        return Fail("unknown request", kExitUsage);
+    }
+
+  private:
+    RemoteReply Fail(const std::string& line, int code) {
+        reply_.code = code;
+        reply_.err += "trq-gmouse-ctl: " + line + "\n";
+        return reply_;
+    }
+
+    RemoteReply Done(const std::string& confirmation = {}) {
+        if (!confirmation.empty() && !request_.quiet) reply_.out += confirmation + "\n";
+        reply_.code = kExitDone;
+        return reply_;
+    }
+
+    // The running copy works on its own folder: a tool that names another one is told so
+    // rather than changing files it did not mean.
+    bool SameHome() {
+        if (!site_.resident || request_.home.empty()) return true;
+        const std::filesystem::path own = site_.session->Paths().moduleFolder;
+        std::error_code ec;
+        if (std::filesystem::equivalent(own, request_.home, ec)) return true;
+        Fail("the running copy of TRQ_GMouse uses the folder " +
+                 std::filesystem::absolute(own, ec).string() + ", not " + request_.home +
+                 "; stop it to use another folder",
+             kExitFailed);
+        return false;
+    }
+
+    // The tool alone reads the settings and macros first; a file that exists but cannot be
+    // read stops the command before anything is sent or written.
+    bool Load() {
+        if (site_.resident) return true;
+        const base::FileResult read = driver_.LoadState();
+        if (read.ok()) return true;
+        Fail(base::Describe(read), kExitUsage);
+        return false;
+    }
+
+    // The tool alone looks for the mouse; the running copy holds it.
+    bool Mouse() {
+        if (site_.resident || driver_.FindMouse()) return true;
+        reply_.code = kExitFailed;
+        reply_.err +=
+            std::string(base::kAppName) + ": " + base::PlugInMessage(driver_.Language()) + "\n";
+        return false;
+    }
+
+    std::string ProfileName() const {
+        return "profile " + std::to_string(driver_.CurrentProfile());
+    }
+
+    RemoteReply Status() {
+        if (!Load() || !Mouse()) return reply_;
+        const StatusView view{driver_.Status(), driver_.CurrentProfile(), driver_.AppliedProfile(),
+                              driver_.Language()};
+        reply_.out += request_.json ? StatusJson(view) : StatusText(view);
+        return Done();
+    }
+
+    // The outcome of an apply as the start-up reports it, so both ways end alike.
+    RemoteReply Applied(const driver::StartUpOutcome& outcome) {
+        const int code = ExitCodeOf(outcome);
+        if (const std::string problem = outcome.Problem(); !problem.empty()) {
+            Fail(problem, code);
+        }
+        if (code != kExitDone) {
+            reply_.code = code;
+            return reply_;
+        }
+        return Done(ProfileName() + " applied to " + driver_.Status().devicePath);
+    }
+
+    RemoteReply Apply() {
+        if (!site_.resident) {
+            driver::StartUpSteps steps;
+            steps.profile = request_.profile;
+            return Applied(site_.session->StartUp(steps));
+        }
+        // As the window's profile button, then its Apply.
+        if (request_.profile) {
+            const base::FileResult read = driver_.SelectProfile(*request_.profile);
+            if (read.unreadable()) return Fail(base::Describe(read), kExitUsage);
+        }
+        driver::StartUpOutcome outcome;
+        outcome.apply = driver_.Apply();
+        return Applied(outcome);
+    }
+
+    RemoteReply ShowWindow() {
+        if (!site_.showWindow) return Fail(site_.noWindow, kExitFailed);
+        site_.showWindow();
+        return Done("the window is shown");
+    }
+
+    // A source that cannot be used (missing, unreadable, nothing in it) is a usage error; a
+    // program file that cannot be written a failure.
+    RemoteReply Imported(const driver::ImportResult& result, const std::string& confirmation) {
+        if (!result.read.ok()) return Fail(base::Describe(result.read), kExitUsage);
+        if (!result.saved.ok()) return Fail(base::Describe(result.saved), kExitFailed);
+        return Done(confirmation);
+    }
+
+    RemoteReply ImportProfile() {
+        if (!Load()) return reply_;
+        const driver::ImportResult result =
+            driver_.ImportProfile(request_.file, driver::ImportTarget::Files);
+        return Imported(result, "imported " + request_.file + " into " + ProfileName());
+    }
+
+    RemoteReply ImportMacros() {
+        if (!Load()) return reply_;
+        const driver::ImportResult result =
+            driver_.ImportMacros(request_.file, driver::ImportTarget::Files);
+        return Imported(result, "imported " + std::to_string(driver_.UserMacros().macroCount) +
+                                    " macros from " + request_.file);
+    }
+
+    RemoteReply ExportProfile() {
+        if (!Load()) return reply_;
+        const base::FileResult r = settings::ExportProfile(request_.file, driver_.Settings());
+        if (!r.ok()) return Fail(base::Describe(r), kExitFailed);
+        return Done("exported " + ProfileName() + " to " + request_.file);
+    }
+
+    RemoteReply ExportMacros() {
+        if (!Load()) return reply_;
+        const macros::UserMacroTable table = driver_.UserMacros();
+        const base::FileResult r = macros::SaveUserMacros(request_.file, table);
+        if (!r.ok()) return Fail(base::Describe(r), kExitFailed);
+        return Done("exported " + std::to_string(table.macroCount) + " macros to " + request_.file);
+    }
+
+    RemoteReply Show() {
+        if (!Load()) return reply_;
+        const std::int32_t current = driver_.CurrentProfile();
+        ProfileView view;
+        view.profile = request_.profile.value_or(current);
+        view.current = view.profile == current;
+        view.applied = view.profile == driver_.AppliedProfile();
+        const macros::UserMacroTable table = driver_.UserMacros();
+        view.macros = &table;
+        if (view.current) {
+            view.settings = driver_.Settings();
+        } else {
+            // Another profile as stored: showing it must not make it current.
+            const base::FileResult read =
+                settings::LoadProfile(site_.session->Paths().ConfigPath(), view.profile, false,
+                                      driver_.Language(), view.settings);
+            if (read.unreadable()) return Fail(base::Describe(read), kExitUsage);
+        }
+        reply_.out += request_.json ? ProfileJson(view) : ProfileText(view);
+        return Done();
+    }
+
+    RemoteReply Set() {
+        if (!Load()) return reply_;
+        const int macroCount = driver_.UserMacros().macroCount;
+        settings::SetOutcome outcome;
+        for (;;) {
+            driver::SettingsCopy copy = driver_.SettingsForEdit();
+            outcome = settings::SetByName(copy.settings, request_.name, request_.value, macroCount,
+                                          request_.force);
+            if (!outcome.ok) return Fail(outcome.error, kExitUsage);
+            if (driver_.CommitSettings(copy)) break;
+        }
+        std::string value = request_.value;
+        if (const auto code = settings::FunctionByName(value);
+            code && request_.name.size() == 2 &&
+            (request_.name[0] == 'K' || request_.name[0] == 'k')) {
+            value = settings::FunctionName(*code);
+        }
+        std::string confirmation = ProfileName() + ": " + request_.name + " = " + value;
+        if (!outcome.note.empty()) confirmation += "; " + outcome.note;
+        if (!site_.resident) {
+            const base::FileResult saved = driver_.SaveCurrentProfile();
+            if (!saved.ok()) return Fail(base::Describe(saved), kExitFailed);
+            return Done(confirmation + " (saved)");
+        }
+        // The running copy applies it, which saves it too: the mouse follows at once.
+        driver::StartUpOutcome applied;
+        applied.apply = driver_.Apply();
+        const int code = ExitCodeOf(applied);
+        if (code != kExitDone) return Fail(applied.Problem(), code);
+        return Done(confirmation + " (saved and applied)");
+    }
+
+    RemoteReply Macros() {
+        if (!Load()) return reply_;
+        reply_.out += MacrosText(driver_.UserMacros());
+        return Done();
+    }
+
+    const RemoteRequest& request_;
+    RequestSite& site_;
+    driver::MouseDriver& driver_;
+    RemoteReply reply_;
+};
+
+}  // namespace
+
+RemoteReply CarryOut(const RemoteRequest& request, RequestSite& site) {
+    return Dispatch(request, site).Run();
+}
+
+}  // namespace trq::session
