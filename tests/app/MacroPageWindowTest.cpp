@@ -87,9 +87,8 @@ class MacroPageWindowTest : public ::testing::Test {
     // A key as the X server delivers it: the keycode names the key's place.
     void Key(QEvent::Type type, quint32 keycode) {
         QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, keycode, 0, 0, QStringLiteral("a"));
-        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                                : window_.get(),
-                                    &event);
+        QCoreApplication::sendEvent(
+            QApplication::focusWidget() ? QApplication::focusWidget() : window_.get(), &event);
     }
     void Tap(quint32 keycode) {
         Key(QEvent::KeyPress, keycode);
@@ -107,7 +106,8 @@ class MacroPageWindowTest : public ::testing::Test {
     std::vector<std::string> Steps() const {
         std::vector<std::string> out;
         const QListWidget* list = page_->Page().StepList();
-        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
         return out;
     }
     std::vector<std::string> KeyLines() const {

@@ -39,18 +39,17 @@ class EditableListTest : public ::testing::Test {
     }
 
     void connect() {
-        QObject::connect(list, &CEditableListBox::itemEdited,
-                         [this](int index, const QString& old) {
-                             events.push_back("edited " + std::to_string(index) + " " +
-                                              old.toStdString());
-                         });
-        QObject::connect(list, &CEditableListBox::editDone,
-                         [this] { events.push_back("done"); });
+        QObject::connect(
+            list, &CEditableListBox::itemEdited, [this](int index, const QString& old) {
+                events.push_back("edited " + std::to_string(index) + " " + old.toStdString());
+            });
+        QObject::connect(list, &CEditableListBox::editDone, [this] { events.push_back("done"); });
     }
 
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
         return out;
     }
 
@@ -134,7 +133,8 @@ TEST_F(EditableListTest, EachWayOfEndingKeepsOrDiscardsTheTypedText) {
 }
 
 TEST_F(EditableListTest, ScrollingKeepsTheText) {
-    for (int i = 0; i < 40; ++i) list->addItem(QString::number(i));
+    for (int i = 0; i < 40; ++i)
+        list->addItem(QString::number(i));
     list->setFixedHeight(60);
     QCoreApplication::processEvents();
     list->setCurrentRow(1);
@@ -176,7 +176,8 @@ TEST_F(EditableListTest, NoSelectionOpensNothing) {
 
 TEST_F(EditableListTest, TheListTakesItsRightClickFromTheWindow) {
     QSignalSpy released(list, &CEditableListBox::rightButtonReleased);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           list->viewport()->mapToGlobal(QPoint(5, 5)));
     menu.ignore();
     QCoreApplication::sendEvent(list->viewport(), &menu);
     EXPECT_TRUE(menu.isAccepted());
