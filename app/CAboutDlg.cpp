@@ -8,16 +8,9 @@
 
 #include "app/AppIcon.h"
 #include "app/DialogStyle.h"
+#include "app/InLanguage.h"
 
 namespace trq::app {
-namespace {
-
-QString InLanguage(base::Language language, const char* english, const char* chinese) {
-    return QString::fromUtf8(language == base::Language::English ? english : chinese);
-}
-
-}  // namespace
-
 CAboutDlg::CAboutDlg(base::Language language, QWidget* parent) : QDialog(parent) {
     setWindowTitle(InLanguage(language, "About TRQ_GMouse", "关于 TRQ_GMouse"));
     setModal(true);

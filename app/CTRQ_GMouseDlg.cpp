@@ -542,9 +542,9 @@ void CTRQ_GMouseDlg::StopRecording() {
 
 void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
     StopRecording();
+    hooks_.functionMenus->Close();  // it shows the old language's texts
     // The new language's layouts come before its macros: a missing layout file ends the
     // program before anything about the macro file is said.
-    hooks_.functionMenus->Close();  // its texts are the old language's layouts
     bool layoutsLoaded = false;
     const driver::LanguageResult result = session_.Driver().SwitchLanguage(
         language, [&] { return layoutsLoaded = LoadLayouts(language); });

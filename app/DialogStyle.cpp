@@ -58,9 +58,11 @@ QPalette DialogPalette() {
 }
 
 QString DialogStyleSheet() {
-    // Only what the palette cannot say: the buttons' and edits' frames and the focus
-    // and hover marks in the accent colour.
+    // A widget under a style sheet takes its colours from the sheet, not from the palette
+    // its parent was given: the texts' colour is said here again.
     return QStringLiteral(
+               "QDialog { background: %7; color: %2; }"
+               "QLabel, QCheckBox, QRadioButton { color: %2; background: transparent; }"
                "QPushButton { background: %1; color: %2; border: 1px solid %3;"
                " border-radius: 3px; padding: 4px 14px; min-width: 64px; }"
                "QPushButton:hover { border-color: %4; }"

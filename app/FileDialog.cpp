@@ -5,15 +5,12 @@
 #include <QFileInfo>
 
 #include "app/DialogStyle.h"
+#include "app/InLanguage.h"
 #include "app/MessageBoxes.h"
 #include "app/StopRequest.h"
 
 namespace trq::app {
 namespace {
-
-QString InLanguage(base::Language language, const char* english, const char* chinese) {
-    return QString::fromUtf8(language == base::Language::English ? english : chinese);
-}
 
 // Asks before an existing file is replaced, in the interface language (Qt's own question
 // would be English only); No keeps the dialog open for another name.

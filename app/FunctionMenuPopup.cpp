@@ -31,6 +31,9 @@ void FunctionMenuPopup::paintEvent(QPaintEvent* /*event*/) {
 
 void FunctionMenuPopup::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    // A button held since a press here sends the pop-up the moves beyond it too: only its
+    // own area counts, so dragging onto the sub-menu does not close it.
+    if (!rect().contains(p)) return;
     if (skin::TrackRow(pointer_, skin::RowAt({p.x(), p.y()}, rows_, hoverRows_))) {
         update();
         emit hoverChanged(pointer_.hover);

@@ -1,5 +1,6 @@
 #include "app/FunctionMenus.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -88,11 +89,7 @@ FunctionMenus::PopupSkin& FunctionMenus::Skin(std::optional<PopupSkin>& skin, co
                                               QSize fallback) {
     if (skin) return *skin;
     const skinui::SkinImageSize size = skinui::ReadSkinImageSize(skinFolder_, mask);
-    if (size.result.unreadable()) {
-        QMetaObject::invokeMethod(
-            this, [this, text = base::Describe(size.result)] { notifier_.ShowMessage(text); },
-            Qt::QueuedConnection);
-    }
+    if (size.result.unreadable()) TellLater(size.result);
     const QSize maskSize = size.result.ok() ? size.size : fallback;
     skin.emplace(
         PopupSkin{std::make_unique<skinui::SkinPictures>(skinFolder_, maskSize), maskSize});
@@ -108,18 +105,33 @@ skinui::PopupPictures FunctionMenus::Pictures(PopupSkin& skin, const char* norma
 }
 
 void FunctionMenus::ReportProblems(skinui::SkinPictures& pictures) {
+    for (const base::FileResult& problem : pictures.TakeProblems())
+        TellLater(problem);
+}
+
+void FunctionMenus::TellLater(const base::FileResult& problem) {
     // Never a message box inside the click that opens the pop-up: it would stand between
     // the press and its release.
-    for (const base::FileResult& problem : pictures.TakeProblems()) {
-        QMetaObject::invokeMethod(
-            this, [this, text = base::Describe(problem)] { notifier_.ShowMessage(text); },
-            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text = base::Describe(problem)] { notifier_.ShowMessage(text); },
+        Qt::QueuedConnection);
+}
+
+bool FunctionMenus::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Hide) {
+        Close();
+        menuSkin_.reset();
+        subMenuSkin_.reset();
+        warningSkin_.reset();
+        warningShape_ = QRegion();
     }
+    return false;
 }
 
 void FunctionMenus::Open(QWidget& window, const skin::SkinLayouts& layouts, int slot) {
     Close();
     if (slot < 0 || slot >= settings::kButtonCount) return;
+    if (window_ != &window) window.installEventFilter(this);
     window_ = &window;
     layouts_ = &layouts;
     slot_ = slot;
@@ -153,11 +165,7 @@ bool FunctionMenus::ConfirmLeftButton(QWidget& window, const skin::SkinLayouts& 
                                       QPoint at) {
     if (!warningSkin_) {
         const skinui::MaskLoad mask = skinui::BuildMaskRegion(skinFolder_, "warning_mask.jpg");
-        if (mask.result.unreadable()) {
-            QMetaObject::invokeMethod(
-                this, [this, text = base::Describe(mask.result)] { notifier_.ShowMessage(text); },
-                Qt::QueuedConnection);
-        }
+        if (mask.result.unreadable()) TellLater(mask.result);
         // Without its mask the dialog is the whole rectangle of the fallback size.
         const QSize size =
             mask.shape && !mask.shape->size.isEmpty() ? mask.shape->size : kFallbackWarningMask;

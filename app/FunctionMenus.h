@@ -6,8 +6,9 @@
 // stored in the slot (memory only; Save and Apply keep it). The rules are skin/FunctionMenu.h
 // and skin/LeftButtonWarning.h; this class makes, places and closes the pop-ups.
 //
-// The pop-ups' pictures are decoded at their first use and kept for the life of the
-// program (a few hundred KB). Window thread only.
+// The pop-ups' pictures are decoded at their first use and kept while the window shows
+// (about 2 MB for the default skin's eight); a window hidden to the tray keeps none, as it
+// keeps none of its own. Window thread only.
 
 #include <QFont>
 #include <QObject>
@@ -19,6 +20,7 @@
 
 #include "app/FunctionMenuPopup.h"
 #include "app/WindowHooks.h"
+#include "base/FileResult.h"
 #include "skin/FunctionMenu.h"
 #include "skin/ui/PopupPainter.h"
 #include "skin/ui/SkinPictures.h"
@@ -54,6 +56,9 @@ class FunctionMenus final : public QObject, public FunctionMenuHooks {
     // Set by a sub-menu choice until the main window's next paint closes the function menu.
     bool CloseMenuOnPaint() const { return closeMenuOnPaint_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     struct PopupSkin {
         std::unique_ptr<skinui::SkinPictures> pictures;
@@ -75,6 +80,7 @@ class FunctionMenus final : public QObject, public FunctionMenuHooks {
                                    const char* down);
     // Tells of refused pictures once the event being handled is over.
     void ReportProblems(skinui::SkinPictures& pictures);
+    void TellLater(const base::FileResult& problem);
     QFont Font() const;
     QRect WorkArea(QPoint at) const;
 

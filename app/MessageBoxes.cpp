@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/DialogStyle.h"
+#include "app/InLanguage.h"
 #include "app/StopRequest.h"
 #include "base/Messages.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 QString Caption() {
     return QString::fromUtf8(base::kAppName.data(), static_cast<qsizetype>(base::kAppName.size()));
-}
-
-QString Label(base::Language language, const char* english, const char* chinese) {
-    return QString::fromUtf8(language == base::Language::English ? english : chinese);
 }
 
 void ConfigureBox(QMessageBox& box, const QString& text) {
@@ -38,7 +35,7 @@ void ShowMessageBox(QWidget* parent, const QString& text, base::Language languag
     QMessageBox box(parent);
     ConfigureBox(box, text);
     box.setIcon(QMessageBox::Information);
-    QPushButton* ok = box.addButton(Label(language, "OK", "确定"), QMessageBox::AcceptRole);
+    QPushButton* ok = box.addButton(InLanguage(language, "OK", "确定"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
@@ -49,8 +46,8 @@ bool AskYesNo(QWidget* parent, const QString& text, base::Language language) {
     QMessageBox box(parent);
     ConfigureBox(box, text);
     box.setIcon(QMessageBox::Question);
-    QPushButton* yes = box.addButton(Label(language, "Yes", "是"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(Label(language, "No", "否"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(InLanguage(language, "Yes", "是"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(InLanguage(language, "No", "否"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();

@@ -2,18 +2,17 @@
 
 #include <QFile>
 
+#include "app/InLanguage.h"
 #include "app/MessageBoxes.h"
 #include "driver/MouseDriver.h"
 
 namespace trq::app {
 namespace {
 
-QString InLanguage(base::Language language, const char* english, const char* chinese) {
-    return QString::fromUtf8(language == base::Language::English ? english : chinese);
-}
-
 void TellProblem(QWidget* window, const base::FileResult& result, base::Language language) {
-    ShowMessageBox(window, QString::fromStdString(base::Describe(result, language)), language);
+    QString text = QString::fromStdString(base::Describe(result, language));
+    text[0] = text[0].toUpper();  // a sentence of its own in the box
+    ShowMessageBox(window, text, language);
 }
 
 }  // namespace

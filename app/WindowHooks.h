@@ -5,7 +5,6 @@
 // dialogs. The window calls them at the moments the click rules name; until those pieces
 // exist the defaults below do nothing, so the clicks are accepted and ignored.
 
-#include <QPoint>
 #include <cstdint>
 #include <memory>
 

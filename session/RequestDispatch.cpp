@@ -5,7 +5,6 @@
 #include "session/CommandText.h"
 #include "session/ExitCodes.h"
 #include "settings/FunctionNames.h"
-#include "settings/ProfileFile.h"
 #include "settings/SettingByName.h"
 #include "settings/SettingsFile.h"
 
@@ -162,7 +161,8 @@ class Dispatch {
 
     RemoteReply ExportProfile() {
         if (!Load()) return reply_;
-        const base::FileResult r = settings::ExportProfile(request_.file, driver_.Settings());
+        // Under the file lock: the file may be config.ini itself, which the saver updates.
+        const base::FileResult r = driver_.ExportProfile(request_.file);
         if (!r.ok()) return Fail(base::Describe(r), kExitFailed);
         return Done("exported " + ProfileName() + " to " + request_.file);
     }

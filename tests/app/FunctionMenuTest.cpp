@@ -225,6 +225,15 @@ TEST_F(FunctionMenuTest, GroupRowsOpenTheirSubMenuLevelWithTheRowAndStayOpen) {
         EXPECT_TRUE(menus_->IsOpen());
         EXPECT_EQ(menus_->SubMenu(), &sub);
     }
+    // Held from a press on the group row, the button drags beyond the menu onto the
+    // sub-menu: the sub-menu stays.
+    Hover(menu, 8);
+    FunctionMenuPopup* held = menus_->SubMenu();
+    QTest::mousePress(&menu, Qt::LeftButton, Qt::NoModifier, Row(menu, 8));
+    MoveOn(&menu, Row(menu, 8) + QPoint(menu.width(), 0), Qt::LeftButton);
+    EXPECT_EQ(menus_->SubMenu(), held);
+    QTest::mouseRelease(&menu, Qt::LeftButton, Qt::NoModifier, Row(menu, 8));
+
     Hover(menu, 2);
     EXPECT_EQ(menus_->SubMenu(), nullptr) << "a plain row removes the sub-menu";
     EXPECT_TRUE(menus_->IsOpen());

@@ -129,6 +129,8 @@ class KeyboardGrabX11Test : public ::testing::Test {
     void ShowWindow() {
         window = std::make_unique<QWidget>();
         window->setGeometry(50, 50, 200, 150);
+        // The other client keeps the focus: only the grab may take its keys.
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         other.TakeFocus();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -19,7 +20,12 @@ struct Seen {
     QString buttons;
     QRgb background = 0;
     QRgb buttonFace = 0;
+    int brightestText = 0;  // of the message's own label
 };
+
+int Brightness(QRgb c) {
+    return std::max({qRed(c), qGreen(c), qBlue(c)});
+}
 
 // Looks at the next modal box once it is painted, then answers it with `answer`.
 void LookThenAnswer(Seen& seen, const QString& answer) {
@@ -29,6 +35,12 @@ void LookThenAnswer(Seen& seen, const QString& answer) {
         seen.caption = box->windowTitle();
         const QImage shot = box->grab().toImage();
         seen.background = shot.pixel(2, 2);
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const QImage text = label->grab().toImage();
+            for (int y = 0; y < text.height(); ++y)
+                for (int x = 0; x < text.width(); ++x)
+                    seen.brightestText = std::max(seen.brightestText, Brightness(text.pixel(x, y)));
+        }
         for (QAbstractButton* button : box->buttons()) {
             seen.buttons += button->text() + "|";
             const QImage face = button->grab().toImage();
@@ -38,10 +50,6 @@ void LookThenAnswer(Seen& seen, const QString& answer) {
             if (button->text() == answer) button->click();
         }
     });
-}
-
-int Brightness(QRgb c) {
-    return std::max({qRed(c), qGreen(c), qBlue(c)});
 }
 
 TEST(MessageBoxesTest, BoxesSpeakTheLanguageInTheSkinsColours) {
@@ -63,6 +71,7 @@ TEST(MessageBoxesTest, BoxesSpeakTheLanguageInTheSkinsColours) {
         EXPECT_EQ(told.buttons, c.ok + "|");
         EXPECT_LT(Brightness(told.background), 48);
         EXPECT_LT(Brightness(told.buttonFace), 64);
+        EXPECT_GT(told.brightestText, 200);  // light text on the dark ground
 
         for (const bool yes : {true, false}) {
             Seen asked;

@@ -278,9 +278,9 @@ TEST_F(ProfileFileDialogsTest, AFileThatCannotBeUsedIsToldAndChangesNothing) {
     };
     const std::vector<Case> cases = {
         // A copy of config.ini holds no Config7: refused rather than taken as all zeros.
-        {base::Language::English, false, "config-copy.ini", "nothing to import from ", "OK"},
+        {base::Language::English, false, "config-copy.ini", "Nothing to import from ", "OK"},
         {base::Language::Chinese, false, "config-copy.ini", "", "确定"},
-        {base::Language::English, true, "locked.ini", "cannot write ", "OK"},
+        {base::Language::English, true, "locked.ini", "Cannot write ", "OK"},
         {base::Language::Chinese, true, "locked.ini", "无法写入 ", "确定"},
     };
     int n = 0;

@@ -15,7 +15,11 @@ source "$root/tests/support/window_e2e.sh"
 xvfb_pid=""
 start_x() {  # starts an X server of its own and points DISPLAY at it
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    # -noreset: else the server starts over each time its last client leaves (an xdotool
+    # looking for a box before the program has connected), and a program connecting just
+    # then is turned away ("could not connect to display").
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+        2>>"$work/xvfb.err" &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     wait_for test -s "$work/display" || return 1
@@ -73,8 +77,12 @@ trace="$work/trace-signal.log"
 pid=$!
 pids+=("$pid")
 check "a missing macro file is told" wait_for box_shown "$pid"
-# What the program said if it ended without its message (seen rarely; not yet understood).
-box_shown "$pid" || { echo "DISPLAY=$DISPLAY"; sed 's/^/  its stderr: /' "$work/err"; }
+# What the program and the X server said if it ended without its message.
+box_shown "$pid" || {
+    echo "DISPLAY=$DISPLAY, X server running: $(kill -0 "$xvfb_pid" && echo yes || echo no)"
+    sed 's/^/  its stderr: /' "$work/err"
+    sed 's/^/  Xvfb: /' "$work/xvfb.err"
+}
 kill -TERM "$pid"
 check "SIGTERM ends the program with the message open" wait_for ended "$pid"
 wait "$pid"
@@ -117,6 +125,36 @@ check "sending the close command last" close_sent_last "$trace"
 kill -TERM "$xvfb_pid"
 { wait "$xvfb_pid"; } 2>/dev/null
 
+# --- a display that takes the connection and never answers ---
+# The program waits inside the display's opening, before anything of its own is open; a
+# termination signal must still end it.
+silent="$((600 + RANDOM % 300))"
+python3 - "$silent" >"$work/silent" 2>&1 <<'EOF' &
+import socket, sys, time
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+server.listen(1)
+print("listening", flush=True)
+client, _ = server.accept()
+print("connected", flush=True)
+time.sleep(60)
+EOF
+pids+=("$!")
+if wait_for grep -q listening "$work/silent"; then
+    env -u WAYLAND_DISPLAY DISPLAY=":$silent" "$app" --home "$work/home" --virtual-mouse \
+        2>"$work/silent-err" &
+    pid=$!
+    pids+=("$pid")
+    check "the program connects to the silent display" wait_for grep -q connected "$work/silent"
+    kill -TERM "$pid"
+    check "SIGTERM ends it there" wait_for ended "$pid"
+    wait "$pid"
+    check "with exit code 0" test $? -eq 0
+else
+    check "a silent display could be made" false
+    cat "$work/silent"
+fi
+
 # --- no display ---
 no_display() {  # what it is, then the environment for the program
     local what="$1"
@@ -128,7 +166,20 @@ no_display() {  # what it is, then the environment for the program
     check "$what: no advice to reinstall" test "$(grep -ci reinstall "$work/no-display-err")" -eq 0
 }
 no_display "DISPLAY unset" -u DISPLAY -u WAYLAND_DISPLAY
-no_display "a display nobody answers at" -u WAYLAND_DISPLAY DISPLAY="$DISPLAY"  # the one just ended
+# A display number whose address is held but never listened at: refused at once, and no
+# other X server can take the number meanwhile (as it could the one just ended).
+dead="$((600 + RANDOM % 300))"
+[ "$dead" = "$silent" ] && dead=$((dead + 1))
+python3 - "$dead" >"$work/dead" 2>&1 <<'EOF' &
+import socket, sys, time
+held = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+held.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+print("held", flush=True)
+time.sleep(60)
+EOF
+pids+=("$!")
+wait_for grep -q held "$work/dead" || cat "$work/dead"
+no_display "a display nobody answers at" -u WAYLAND_DISPLAY DISPLAY=":$dead"
 no_display "a Wayland display nobody answers at" -u DISPLAY WAYLAND_DISPLAY=wayland-dead \
     XDG_SESSION_TYPE=wayland
 

@@ -2,7 +2,8 @@
 # trq-gmouse's function menus end to end on a virtual X server, with the virtual mouse,
 # driven with xdotool: a slot's menu and a function from a sub-menu, the left-button warning
 # cancelled and then gone on with, Apply (trace and config.ini), and a press on the window
-# that still acts while a menu is open; the choices again after a restart.
+# that still acts while a menu is open, a built-in macro chosen in Chinese; the choices
+# again after a restart.
 # Usage (under xvfb-run): menus_end_to_end.sh TRQ_GMOUSE SHIPPED PICTURES LAYOUTS
 set -u
 app="$1"
@@ -125,6 +126,28 @@ check "a press on a DPI level closes the menu" wait_for menu_closed
 click_main 0
 check "and the press selected the level (saved)" wait_for ini_is "$work/home/config.ini" Config1 DPI_LEVEL 1
 
+# --- in Chinese: K4 gets the first built-in macro (code 31) ---
+click_main 17
+check "the Chinese button switches the language" wait_for ini_is "$work/home/config.ini" Init VER_SEL 0
+main_layout="$work/home/skins/INI_CN/skin_main.ini"
+click_main 29
+check "K4's menu opens" wait_for menu_open
+locate_menu
+read -r rx ry < <(menu_row 10)
+xdotool mousemove "$rx" "$ry"
+built_in_shown() { [ -n "$(popup_sized 200 $((8 * row_height + 1)))" ]; }
+check "the last row opens the built-in macros" wait_for built_in_shown
+read -r _ bx by bw _ < <(popup_sized 200 $((8 * row_height + 1)))
+xdotool mousemove $((M_X + M_WIDTH - 5)) "$ry" sleep 0.1 mousemove $((bx + bw / 2)) "$ry" sleep 0.1
+xdotool mousemove $((bx + bw / 2)) $((by + row_height / 2)) sleep 0.2 click 1
+check "choosing one closes both menus" wait_for menu_closed
+reports="$(features "$trace" | wc -l)"
+click_main 3
+check "Apply sends fourteen more reports" wait_for has_features "$trace" $((reports + 14))
+check "K4 (button 4) is the host's now" \
+    grep -q '^07 10 04 00 ' <<<"$(features "$trace" | tail -n 14)"
+check "Config1 keeps K4 31" ini_is "$work/home/config.ini" Config1 K4 31
+
 kill -TERM "$pid"
 wait "$pid"
 check "the program ends as asked" test $? -eq 0
@@ -135,10 +158,19 @@ trace2="$work/trace2.log"
 pid=$!
 pids+=("$pid")
 check "the window starts again" wait_for window_shown
+if ! window_shown; then
+    echo "--- windows on the display ---"
+    for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+        echo "$w '$(xdotool getwindowname "$w" 2>/dev/null)'"
+    done
+    echo "--- what the program said ---"
+    cat "$work/err"
+fi
 check "and applies" wait_for has_features "$trace2" 14
 started="$(features "$trace2" | head -n 14)"
-check "with K3 the host's, K0 right click and K1 left click" \
-    test "$(grep -c -e '^07 10 05 00 ' -e '^07 10 01 02 ' -e '^07 10 02 01 ' <<<"$started")" -eq 3
+check "with K3 and K4 the host's, K0 right click and K1 left click" \
+    test "$(grep -c -e '^07 10 05 00 ' -e '^07 10 04 00 ' -e '^07 10 01 02 ' -e '^07 10 02 01 ' \
+        <<<"$started")" -eq 4
 kill -TERM "$pid"
 wait "$pid"
 if [ "$failed" -gt 0 ]; then

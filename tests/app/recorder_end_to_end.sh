@@ -18,6 +18,13 @@ source "$root/tests/support/e2e.sh"
 source "$root/tests/support/window_e2e.sh"
 
 ended() { ! kill -0 "$1" 2>/dev/null; }
+# On a failure, what the program said.
+e2e_extra_cleanup() {
+    if [ "$failed" -gt 0 ] && [ -s "$work/err" ]; then
+        echo "--- the program's stderr:"
+        cat "$work/err"
+    fi
+}
 
 main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
 advanced_layout="$work/home/skins/INI_EN/skin_advance_en.ini"
@@ -65,10 +72,11 @@ keys_since() {  # mark: the keycodes of the key presses the client got after the
 focus_other() { xdotool windowfocus --sync "$other"; }
 # B typed to the other client arrives, after every key typed before it: so when B is the only
 # key it got since `mark`, none of those reached it and nothing holds the keyboard now.
+b_arrived() { keys_since "$1" | grep -qx 56; }
 only_b_since() {
     focus_other
     xdotool key b
-    wait_for test "$(presses)" -gt "$1" && sleep 0.2 && test "$(keys_since "$1")" = 56
+    wait_for b_arrived "$1" && test "$(keys_since "$1")" = 56
 }
 check "the other client gets the keys typed to it" only_b_since "$(presses)"
 
@@ -80,17 +88,45 @@ start_app() {
     wait_for window_shown || return 1
     WID="$(xdotool search --onlyvisible --name "$title" | head -1)"
     eval "$(xdotool getwindowgeometry --shell "$WID")"
-    sleep 0.5
-    click_item "$main_layout" 10  # the Advanced page
+    wait_for to_advanced_page
+}
+# Which page the window shows: the page whose picture the screen is closest to.
+page_shown() {
+    local best="" best_score="" page score
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
+    for page in main advanced; do
+        score="$(compare -metric RMSE "$work/shot.png" "$work/home/skins/${page}_normal.jpg" null: 2>&1 |
+            cut -d' ' -f1)"
+        if [ -z "$best" ] || awk -v a="$score" -v b="$best_score" 'BEGIN { exit !(a < b) }'; then
+            best="$page"
+            best_score="$score"
+        fi
+    done
+    echo "$best"
+}
+# Clicks the Advanced tab until the page shows (a window just shown may not take clicks yet).
+to_advanced_page() {
+    click_item "$main_layout" 10
+    [ "$(page_shown)" = advanced ]
 }
 # Record, then keys typed to the other client: Shift+A (xdotool lets go of Shift first), the
 # right Shift by its keycode (by name xdotool presses the left one), Escape and Enter.
-record_keys() {
-    mark="$(presses)"
-    click_item "$advanced_layout" 4
+# The keys are typed once the other client was told the keyboard is grabbed: a focus-out
+# "NotifyGrab" when it had the focus, else (the window took the focus when clicked) a
+# focus-in "NotifyWhileGrabbed" as it takes the focus back; not after some time.
+grabs() { grep -c 'mode NotifyGrab\|mode NotifyWhileGrabbed' "$work/xev.log"; }
+grab_told() {
     focus_other
+    [ "$(grabs)" -gt "$1" ]
+}
+record_keys() {
+    focus_other
+    mark="$(presses)"
+    local grabs_before
+    grabs_before="$(grabs)"
+    click_item "$advanced_layout" 4
+    wait_for grab_told "$grabs_before" || return 1
     xdotool key shift+a 62 Escape Return
-    sleep 0.3
 }
 stop_app() {
     kill -TERM "$pid" 2>/dev/null
@@ -99,8 +135,12 @@ stop_app() {
 
 # --- Stop: the keys were the recorder's, and only its ---
 make_home "$work/home"
-start_app
-record_keys
+if ! start_app; then
+    check "the window shows" false
+    e2e_finish
+    exit
+fi
+check "Record grabs the keyboard" record_keys
 check "while recording the window stays shown (Escape and Enter close nothing)" window_shown
 click_item "$advanced_layout" 4
 check "after Stop the other client gets keys again, and none typed while recording" \
@@ -113,8 +153,9 @@ steps() {
         awk '{ printf "%d", substr($0, 130, 3); for (i = 0; i < 10; i++)
                  printf " %d/%d", substr($0, 133 + 12 * i, 3), substr($0, 136 + 12 * i, 3) }'
 }
+steps_are() { [ "$(steps)" = "$1" ]; }
 check "the recorded steps are the keys typed, by their place" \
-    wait_for test "$(steps)" = "10 160/1 65/1 160/2 65/2 161/1 161/2 27/1 27/2 13/1 13/2"
+    wait_for steps_are "10 160/1 65/1 160/2 65/2 161/1 161/2 27/1 27/2 13/1 13/2"
 stop_app
 
 # --- every other way out gives the keyboard back ---
@@ -123,7 +164,7 @@ way_out() {  # description, then the command that ends the recording
     shift
     make_home "$work/home"
     start_app || { check "$what: the window shows" false; return; }
-    record_keys
+    check "$what: Record grabs the keyboard" record_keys
     "$@"
     check "$what: the other client gets keys again, and none typed while recording" \
         only_b_since "$mark"
@@ -142,7 +183,10 @@ unplug() { echo unplug >"$pipe" && wait_for ended "$pid"; }
 way_out "unplugging the mouse" unplug
 terminate() { kill -TERM "$pid" && wait_for ended "$pid"; }
 way_out "SIGTERM" terminate
-killed() { kill -KILL "$pid" && wait_for ended "$pid"; }
+killed() {
+    kill -KILL "$pid" && wait_for ended "$pid"
+    wait "$pid" 2>/dev/null  # reaped quietly
+}
 way_out "the program killed" killed
 
 e2e_finish

@@ -19,7 +19,7 @@ if [ "${1:-}" != "--inside" ]; then
         echo "SKIPPED: not installed: ${missing[*]} (scripts/install-deps installs them)"
         exit 77
     fi
-    exec xvfb-run -a -s "-screen 0 1024x600x24" dbus-run-session -- bash "$0" --inside "$@"
+    exec xvfb-run -a -s "-screen 0 1024x600x24 -noreset" dbus-run-session -- bash "$0" --inside "$@"
 fi
 shift
 app="$1"

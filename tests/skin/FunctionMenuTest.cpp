@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "settings/DeviceSettings.h"
 #include "skin/FunctionMenu.h"
@@ -142,6 +144,34 @@ TEST(FunctionMenuChoice, RowsChooseTheirCodesAndGroupRowsOnlyOpen) {
         for (int menuRow = 7; menuRow <= 10; ++menuRow) {
             for (int k = 1; k <= 12; ++k)
                 EXPECT_NE(SubMenuCode(menuRow, k), never);
+        }
+    }
+}
+
+TEST(FunctionMenuChoice, EveryOfferedCodeReachesEverySlot) {
+    // With twelve macros the menus offer exactly the codes of the function table that a
+    // button can hold: not the captions 7..10, nor 17..20, 39 and 40.
+    std::set<std::int32_t> offered;
+    for (int row = 1; row <= 10; ++row) {
+        const MenuChoice direct = OnFunctionMenuRelease(static_cast<std::uint8_t>(row));
+        if (direct.chosen) offered.insert(direct.code);
+        for (int k = 1; k <= SubMenuRowCount(row, 12); ++k) {
+            offered.insert(OnSubMenuRelease(row, static_cast<std::uint8_t>(k)).code);
+        }
+    }
+    std::set<std::int32_t> expected;
+    for (const auto& [first, last] : {std::pair{1, 6}, {11, 16}, {21, 38}, {41, 52}}) {
+        for (std::int32_t code = first; code <= last; ++code)
+            expected.insert(code);
+    }
+    EXPECT_EQ(offered, expected);
+
+    for (int slot = 0; slot < settings::kButtonCount; ++slot) {
+        for (const std::int32_t code : offered) {
+            settings::DeviceSettings s = WithButtons({1, 1, 1, 1, 1, 1, 1});
+            settings::SetButtonFunction(s, slot, code);
+            EXPECT_EQ(s.buttonFunction[static_cast<std::size_t>(slot)], code)
+                << "slot " << slot << " code " << code;
         }
     }
 }
