@@ -14,8 +14,7 @@ QString InLanguage(base::Language language, const char* english, const char* chi
 
 std::optional<std::filesystem::path> AskForMacroFile(QWidget* owner,
                                                      const std::filesystem::path& folder,
-                                                     FileDialogMode mode,
-                                                     base::Language language) {
+                                                     FileDialogMode mode, base::Language language) {
     const bool save = mode == FileDialogMode::Save;
     FileDialogRequest request;
     request.mode = mode;

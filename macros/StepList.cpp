@@ -33,7 +33,8 @@ void AppendStepLines(const MacroRecord& record, int step, StepLines& list) {
 StepLines StepListLines(const MacroRecord& record) {
     StepLines list;
     const int count = std::min<int>(record.stepCount, kMaxSteps);
-    for (int step = 0; step < count; ++step) AppendStepLines(record, step, list);
+    for (int step = 0; step < count; ++step)
+        AppendStepLines(record, step, list);
     return list;
 }
 
@@ -55,7 +56,8 @@ bool InsertStep(MacroRecord& record, int position, std::uint8_t code, std::uint8
     // A position past the end would leave stale slots inside the macro.
     const int at = std::clamp(position, 0, count);
     for (int slot = count; slot > at; --slot) {
-        record.keys[static_cast<std::size_t>(slot)] = record.keys[static_cast<std::size_t>(slot - 1)];
+        record.keys[static_cast<std::size_t>(slot)] =
+            record.keys[static_cast<std::size_t>(slot - 1)];
         record.delays[static_cast<std::size_t>(slot)] =
             record.delays[static_cast<std::size_t>(slot - 1)];
     }
@@ -69,7 +71,8 @@ bool DeleteStep(MacroRecord& record, int step) {
     const int count = std::min<int>(record.stepCount, kMaxSteps);
     if (step < 0 || step >= count) return false;
     for (int slot = step; slot + 1 < count; ++slot) {
-        record.keys[static_cast<std::size_t>(slot)] = record.keys[static_cast<std::size_t>(slot + 1)];
+        record.keys[static_cast<std::size_t>(slot)] =
+            record.keys[static_cast<std::size_t>(slot + 1)];
         record.delays[static_cast<std::size_t>(slot)] =
             record.delays[static_cast<std::size_t>(slot + 1)];
     }

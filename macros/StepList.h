@@ -21,8 +21,8 @@ namespace trq::macros {
 inline constexpr int kMaxEditedSteps = 254;
 inline constexpr std::string_view kOverflowMessage = "Overflow!!!";
 
-std::string KeyLine(const MacroKey& key);          // UTF-8
-std::string DelayLine(std::uint16_t delayMs);      // four blanks, the delay, "ms"
+std::string KeyLine(const MacroKey& key);      // UTF-8
+std::string DelayLine(std::uint16_t delayMs);  // four blanks, the delay, "ms"
 
 // The list's lines and the counts of down and up key lines among them.
 struct StepLines {

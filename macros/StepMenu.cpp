@@ -40,14 +40,14 @@ struct Texts {
 };
 
 // The resources' texts differ between the two groups in their trailing blanks.
-constexpr Texts kEnglishBefore{"Add Forward", {"Left Button", "Right Button", "Mid Button"},
-                               {"Down ", "Down", "Down"}, "Up"};
-constexpr Texts kEnglishAfter{"Add Backward", {"Left Button", "Right Button", "Mid Button"},
-                              {"Down ", "Down", "Down"}, "Up"};
-constexpr Texts kChineseBefore{"项前插入    ", {"左键    ", "右键", "中键"},
-                               {"向下    ", "向下    ", "向下    "}, "向上"};
-constexpr Texts kChineseAfter{"项后插入", {"左键   ", "右键   ", "中键   "},
-                              {"向下  ", "向下   ", "向下   "}, "向上"};
+constexpr Texts kEnglishBefore{
+    "Add Forward", {"Left Button", "Right Button", "Mid Button"}, {"Down ", "Down", "Down"}, "Up"};
+constexpr Texts kEnglishAfter{
+    "Add Backward", {"Left Button", "Right Button", "Mid Button"}, {"Down ", "Down", "Down"}, "Up"};
+constexpr Texts kChineseBefore{
+    "项前插入    ", {"左键    ", "右键", "中键"}, {"向下    ", "向下    ", "向下    "}, "向上"};
+constexpr Texts kChineseAfter{
+    "项后插入", {"左键   ", "右键   ", "中键   "}, {"向下  ", "向下   ", "向下   "}, "向上"};
 
 StepMenuEntry InsertGroup(const Texts& texts, std::size_t firstRow, bool english) {
     StepMenuEntry group{texts.insertGroup, kStepMenuSubmenuId};
@@ -76,8 +76,8 @@ std::vector<StepMenuEntry> StepMenuEntries(base::Language language) {
     std::vector<StepMenuEntry> entries;
     entries.push_back(InsertGroup(english ? kEnglishBefore : kChineseBefore, 0, english));
     entries.push_back(InsertGroup(english ? kEnglishAfter : kChineseAfter, 6, english));
-    entries.push_back({english ? "Modify Delay" : "修改延迟",
-                       english ? kIds[12].english : kIds[12].chinese});
+    entries.push_back(
+        {english ? "Modify Delay" : "修改延迟", english ? kIds[12].english : kIds[12].chinese});
     entries.push_back({english ? "Delete" : "删除", english ? kIds[13].english : kIds[13].chinese});
     return entries;
 }

@@ -1,8 +1,8 @@
 #include "macros/ui/MacroPage.h"
 
 #include <QLineEdit>
-#include <QPalette>
 #include <QListWidget>
+#include <QPalette>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -30,7 +30,8 @@ QRect ToRect(const skin::SkinBox& box) {
 // White text on black in the language's font, enabled or not.
 void StyleControl(QWidget& control, base::Language language) {
     QPalette palette = control.palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::black);
         palette.setColor(group, QPalette::Window, Qt::black);
         palette.setColor(group, QPalette::Text, Qt::white);
@@ -42,7 +43,8 @@ void StyleControl(QWidget& control, base::Language language) {
 
 skinui::MenuNode NodeOf(const macros::StepMenuEntry& entry) {
     skinui::MenuNode node{skin::MenuEntry{entry.text, entry.id}};
-    for (const macros::StepMenuEntry& child : entry.children) node.children.push_back(NodeOf(child));
+    for (const macros::StepMenuEntry& child : entry.children)
+        node.children.push_back(NodeOf(child));
     return node;
 }
 
@@ -74,7 +76,8 @@ void MacroPage::CreateControls(QWidget& window, const skin::SkinLayouts& layouts
         // Where the list's selection starts: the current macro's last key line.
         const macros::UserMacroTable table = driver_.UserMacros();
         const int current = std::clamp(table.currentMacro, 0, macros::kUserMacroCapacity - 1);
-        selectedLine_ = std::max(0, 2 * table.records[static_cast<std::size_t>(current)].stepCount - 2);
+        selectedLine_ =
+            std::max(0, 2 * table.records[static_cast<std::size_t>(current)].stepCount - 2);
         selectedLineSet_ = true;
     }
 
@@ -100,8 +103,8 @@ void MacroPage::CreateControls(QWidget& window, const skin::SkinLayouts& layouts
             &MacroPage::OpenContextMenu);
     connect(stepList_, &skinui::CEditableListBox::editDone, this, &MacroPage::ApplyEditedDelay);
 
-    for (QWidget* control : std::initializer_list<QWidget*>{repeatCount_, nameEdit_, nameList_,
-                                                            stepList_}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{repeatCount_, nameEdit_, nameList_, stepList_}) {
         control->show();
     }
 }
@@ -125,8 +128,8 @@ void MacroPage::LoadContextMenu(base::Language language) {
     contextMenu_ = skinui::BuildTrqMenu(std::span<const skinui::MenuNode>(nodes), nullptr);
     connect(contextMenu_, &skinui::CTrqMenu::commandChosen, this, &MacroPage::RunCommand,
             Qt::QueuedConnection);
-    for (QWidget* control : std::initializer_list<QWidget*>{repeatCount_, nameEdit_, nameList_,
-                                                            stepList_}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{repeatCount_, nameEdit_, nameList_, stepList_}) {
         if (control != nullptr) control->setFont(skinui::MakeSkinFontForLanguage(language));
     }
 }
@@ -323,7 +326,8 @@ void MacroPage::ShowSteps(const macros::MacroRecord& record, int selectLine) {
     const macros::RepeatEditState repeat = macros::RepeatEdit(record);
     ShowRepeatEdit(repeat.text, repeat.enabled);
     const macros::StepLines lines = macros::StepListLines(record);
-    for (const std::string& line : lines.lines) stepList_->addItem(QString::fromStdString(line));
+    for (const std::string& line : lines.lines)
+        stepList_->addItem(QString::fromStdString(line));
     pressCount_ = lines.pressCount;
     releaseCount_ = lines.releaseCount;
     SelectStepLine(selectLine < 0 ? stepList_->count() - 1 : selectLine);
@@ -343,9 +347,8 @@ void MacroPage::OpenContextMenu(QPoint globalPos) {
     QWidget* view = stepList_->viewport();
     const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
     const int height = stepList_->count() > 0 ? stepList_->sizeHintForRow(0) : 0;
-    const int line =
-        macros::ContextLine(height, stepList_->verticalScrollBar()->value(), area.top(),
-                            globalPos.y());
+    const int line = macros::ContextLine(height, stepList_->verticalScrollBar()->value(),
+                                         area.top(), globalPos.y());
     selectedLine_ = line;
     SelectStepLine(line);
     contextLineCount_ = stepList_->count();
@@ -354,8 +357,8 @@ void MacroPage::OpenContextMenu(QPoint globalPos) {
         contextMenu_->popup(globalPos);
     }
     contextStep_ = macros::StepOfLine(std::max(stepList_->currentRow(), 0));
-    contextMacro_ = nameList_ ? std::min(nameList_->currentRow(), macros::kUserMacroCapacity - 1)
-                              : -1;
+    contextMacro_ =
+        nameList_ ? std::min(nameList_->currentRow(), macros::kUserMacroCapacity - 1) : -1;
 }
 
 void MacroPage::RunCommand(int id) {
@@ -368,9 +371,8 @@ void MacroPage::RunCommand(int id) {
             const bool after = command->kind == macros::StepCommandKind::InsertAfter;
             const bool emptyList = stepList_->count() == 0;
             const int position = after && !emptyList ? contextStep_ + 1 : contextStep_;
-            const Edit result =
-                driver_.InsertStep(contextMacro_, after && emptyList ? 0 : position, command->code,
-                                   command->action);
+            const Edit result = driver_.InsertStep(contextMacro_, after && emptyList ? 0 : position,
+                                                   command->code, command->action);
             if (result == Edit::Overflow) {
                 Report(std::string(macros::kOverflowMessage));
                 return;

@@ -2,7 +2,7 @@
 
 // The in-place editor of CEditableListBox: a line edit over the line being edited. Enter
 // (released) keeps the typed text, Escape discards it, losing the focus keeps it; the list
-// box decides what keeping means.
+// box decides what keeping means. A release counts only after its press reached the editor.
 
 #include <QLineEdit>
 
@@ -20,8 +20,12 @@ class CEditHelper : public QLineEdit {
     void endEditRequested(bool keep);
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    int pressedKey_ = 0;  // the last key pressed here and not yet released
 };
 
 }  // namespace trq::skinui

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -55,8 +60,7 @@ class MacroPageWindowTest : public ::testing::Test {
         std::string error;
         session_ = OpenWindowSession(options, notifier_, events_, error);
         ASSERT_TRUE(session_) << error;
-        macrosui::MacroFileChooser files;  // no dialogs here
-        auto adapter = std::make_unique<MacroPageAdapter>(session_->Driver(), notifier_, files);
+        auto adapter = std::make_unique<MacroPageAdapter>(session_->Driver(), notifier_);
         page_ = adapter.get();
         WindowHooks hooks;
         hooks.macroPage = std::move(adapter);
@@ -87,9 +91,8 @@ class MacroPageWindowTest : public ::testing::Test {
     // A key as the X server delivers it: the keycode names the key's place.
     void Key(QEvent::Type type, quint32 keycode) {
         QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, keycode, 0, 0, QStringLiteral("a"));
-        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                                : window_.get(),
-                                    &event);
+        QCoreApplication::sendEvent(
+            QApplication::focusWidget() ? QApplication::focusWidget() : window_.get(), &event);
     }
     void Tap(quint32 keycode) {
         Key(QEvent::KeyPress, keycode);
@@ -107,7 +110,8 @@ class MacroPageWindowTest : public ::testing::Test {
     std::vector<std::string> Steps() const {
         std::vector<std::string> out;
         const QListWidget* list = page_->Page().StepList();
-        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
         return out;
     }
     std::vector<std::string> KeyLines() const {
@@ -213,6 +217,68 @@ TEST_F(MacroPageWindowTest, ALanguageSwitchStopsARecordingFirst) {
     EXPECT_NE(session_->Driver().UserMacros().records[0].stepCount, 0);
     window_->SwitchLanguage(base::Language::English);
     EXPECT_EQ(macros::MacroName(session_->Driver().UserMacros().records[0]), name);
+}
+
+// Runs `act` on the next file dialog once it is up, from inside its own loop.
+void WhenDialogShown(std::function<void(QFileDialog&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
+}
+
+void TypeAndAccept(QFileDialog& dialog, const QString& name) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no accept button";
+}
+
+TEST_F(MacroPageWindowTest, ExportAndImportGoThroughTheDatFileDialogs) {
+    ClickMain(mi::kTabAdvanced);
+    const macros::UserMacroTable before = session_->Driver().UserMacros();
+    bool seen = false;
+    WhenDialogShown([&](QFileDialog& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("All Files(*.dat)")});
+        EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("dat"));
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(fs::path(dialog.directory().absolutePath().toStdString()), fs::canonical(home_));
+        TypeAndAccept(dialog, QStringLiteral("mine"));
+    });
+    ClickAdvanced(ai::kExportMacros);
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(fs::exists(home_ / "mine.dat")) << "a bare name gets .dat";
+
+    page_->Page().NameList()->setCurrentRow(0);
+    ClickAdvanced(ai::kDeleteMacro);
+    ASSERT_EQ(session_->Driver().UserMacros().macroCount, before.macroCount - 1);
+    WhenDialogShown([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        TypeAndAccept(dialog, QStringLiteral("mine.dat"));
+    });
+    ClickAdvanced(ai::kImportMacros);
+    const macros::UserMacroTable after = session_->Driver().UserMacros();
+    ASSERT_EQ(after.macroCount, before.macroCount);
+    for (int i = 0; i < before.macroCount; ++i)
+        EXPECT_EQ(after.records[i], before.records[i]);
+    EXPECT_EQ(page_->Page().NameList()->count(), before.macroCount);
+    EXPECT_TRUE(notifier_.messages.empty());
 }
 
 }  // namespace

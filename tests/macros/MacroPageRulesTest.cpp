@@ -21,7 +21,8 @@ UserMacroTable TableOf(std::initializer_list<const char16_t*> names) {
 
 std::vector<std::u16string> NamesOf(const UserMacroTable& t) {
     std::vector<std::u16string> out;
-    for (int i = 0; i < t.macroCount; ++i) out.push_back(MacroName(t.records[i]));
+    for (int i = 0; i < t.macroCount; ++i)
+        out.push_back(MacroName(t.records[i]));
     return out;
 }
 
@@ -55,8 +56,7 @@ TEST(MacroPage, NamesOverNineteenUnitsAreRefusedNineteenFit) {
     const UserMacroTable before = t;
     EXPECT_EQ(NewMacro(t, std::u16string(20, u'y')), NewMacroOutcome::NameTooLong);
     // 18 letters and one character outside the basic plane: 20 units.
-    EXPECT_EQ(NewMacro(t, std::u16string(18, u'z') + u"\U0001F600"),
-              NewMacroOutcome::NameTooLong);
+    EXPECT_EQ(NewMacro(t, std::u16string(18, u'z') + u"\U0001F600"), NewMacroOutcome::NameTooLong);
     EXPECT_EQ(t.macroCount, 1);
     EXPECT_EQ(t.records, before.records);
     EXPECT_FALSE(NameTooLongMessage(base::Language::English).empty());
@@ -96,9 +96,7 @@ TEST(MacroPage, DeleteMovesLaterMacrosDownAndSelectsTheOneBefore) {
         std::vector<std::u16string> names;
         int current;
     } cases[] = {
-        {0, true, {u"b", u"c"}, 0},
-        {1, true, {u"a", u"c"}, 0},
-        {2, true, {u"a", u"b"}, 1},
+        {0, true, {u"b", u"c"}, 0},         {1, true, {u"a", u"c"}, 0}, {2, true, {u"a", u"b"}, 1},
         {-1, false, {u"a", u"b", u"c"}, 2},  // no line selected: no record moves
         {3, false, {u"a", u"b", u"c"}, 2},
     };
@@ -133,9 +131,11 @@ TEST(MacroPage, RepeatCountIsClampedAndTheEditFollowsTheMode) {
     struct Case {
         const char* text;
         std::uint16_t count;
-    } cases[] = {{"3", 3}, {"0", 1}, {"-5", 1}, {"", 1}, {"abc", 1}, {"70000", 65535},
+    } cases[] = {{"3", 3},     {"0", 1},         {"-5", 1},
+                 {"", 1},      {"abc", 1},       {"70000", 65535},
                  {" 12x", 12}, {"65535", 65535}, {"99999999999999", 65535}};
-    for (const Case& c : cases) EXPECT_EQ(RepeatCountFromText(c.text), c.count) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(RepeatCountFromText(c.text), c.count) << c.text;
 
     MacroRecord r = EmptyMacro();
     SetRepeatCount(r, 40);

@@ -67,10 +67,10 @@ TEST(StepList, RightClickLineArithmetic) {
         int height, scroll, top, y, line;
     } cases[] = {
         {16, 0, 100, 100, 0},  // first pixel of the first line
-        {16, 0, 100, 131, 1},  {16, 0, 100, 132, 2},
+        {16, 0, 100, 131, 1}, {16, 0, 100, 132, 2},
         {16, 3, 100, 100, 3},  // scrolled by three lines
         {16, 0, 100, 95, 0},   // a little above rounds toward zero
-        {16, 0, 100, 80, -1},  {0, 5, 100, 900, 0},
+        {16, 0, 100, 80, -1}, {0, 5, 100, 900, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ContextLine(c.height, c.scroll, c.top, c.y), c.line) << c.y;
@@ -119,7 +119,8 @@ TEST(StepList, InsertPutsTheNewStepWithDelay30AndKeepsTheOneBefore) {
 
 TEST(StepList, InsertIntoAFullMacroOverflowsAndChangesNothing) {
     MacroRecord r = EmptyMacro();
-    for (int i = 0; i < kMaxEditedSteps; ++i) ASSERT_TRUE(InsertStep(r, i, kA, kActionDown)) << i;
+    for (int i = 0; i < kMaxEditedSteps; ++i)
+        ASSERT_TRUE(InsertStep(r, i, kA, kActionDown)) << i;
     EXPECT_EQ(r.stepCount, 254);
     const MacroRecord full = r;
     EXPECT_FALSE(InsertStep(r, 0, kCodeLeftButton, kActionDown));
@@ -164,11 +165,12 @@ TEST(StepList, TypedDelayIsReadBeforeMsAndClamped) {
         const char* text;
         std::uint16_t delay;
     } cases[] = {
-        {"    120ms", 120}, {"250ms", 250},   {"250", 250},      {"abc", 0},
-        {"", 0},          {"  7 ms", 7},     {"12ms34", 12},    {"ms99", 0},
-        {"-5ms", 0},      {"70000ms", 65535}, {"99999999999", 65535}, {"65535ms", 65535},
+        {"    120ms", 120},     {"250ms", 250},     {"250", 250}, {"abc", 0},  {"", 0},
+        {"  7 ms", 7},          {"12ms34", 12},     {"ms99", 0},  {"-5ms", 0}, {"70000ms", 65535},
+        {"99999999999", 65535}, {"65535ms", 65535},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseDelayText(c.text), c.delay) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseDelayText(c.text), c.delay) << c.text;
 }
 
 TEST(StepMenu, BothLanguagesCarryEveryCommandWithTheirOwnIds) {

@@ -121,7 +121,8 @@ class MacroPageTest : public ::testing::Test {
 
     std::vector<std::string> Lines(const QListWidget* list) const {
         std::vector<std::string> out;
-        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
         return out;
     }
     std::vector<std::string> Steps() const { return Lines(page->StepList()); }
@@ -226,7 +227,8 @@ TEST_F(MacroPageTest, NewMacroCreatesSelectsOrRefusesALongName) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].find("19"), std::string::npos) << messages.messages[0];
 
-    for (int i = 5; i <= 12; ++i) NewMacro(QString("m%1").arg(i));
+    for (int i = 5; i <= 12; ++i)
+        NewMacro(QString("m%1").arg(i));
     EXPECT_EQ(Names().size(), 12u);
     NewMacro("thirteen");
     EXPECT_EQ(Names().size(), 12u);
@@ -267,7 +269,10 @@ TEST_F(MacroPageTest, SaveClampsTheRepeatCountAndWritesTheLanguagesFile) {
         const char* typed;
         const char* shown;
         std::uint16_t stored;
-    } cases[] = {{"0", "1", 1}, {"-5", "1", 1}, {"70000", "65535", 65535}, {"12", "12", 12},
+    } cases[] = {{"0", "1", 1},
+                 {"-5", "1", 1},
+                 {"70000", "65535", 65535},
+                 {"12", "12", 12},
                  {"abc", "1", 1}};
     for (const Case& c : cases) {
         page->RepeatCountEdit()->setText(c.typed);
@@ -275,8 +280,7 @@ TEST_F(MacroPageTest, SaveClampsTheRepeatCountAndWritesTheLanguagesFile) {
         EXPECT_EQ(page->RepeatCountEdit()->text().toStdString(), c.shown) << c.typed;
         macros::UserMacroTable saved;
         base::SilentNotifier quiet;
-        macros::LoadUserMacros(home.path() / "Macro_EN.dat", saved, quiet,
-                               base::Language::English);
+        macros::LoadUserMacros(home.path() / "Macro_EN.dat", saved, quiet, base::Language::English);
         EXPECT_EQ(macros::RepeatCount(saved.records[2]), c.stored) << c.typed;
     }
     EXPECT_TRUE(messages.messages.empty());
@@ -314,17 +318,17 @@ TEST_F(MacroPageTest, ContextMenuOpensOnALineOrAnEmptyListAndInsertsMouseSteps) 
     RightClickLine(1);  // the delay after step 0
     EXPECT_TRUE(MenuShown());
     add(32804);  // Add Forward > Right Button > Down: before step 0
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"[↓]R-KEY", "    30ms", "[↓]A", "    100ms",
-                                                 "[↑]A"}));
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"[↓]R-KEY", "    30ms", "[↓]A", "    100ms", "[↑]A"}));
     RightClickLine(3);  // the delay after step 1
-    add(32834);  // Add Backward > Mid Button > Up (Chinese id): between steps 1 and 2
+    add(32834);         // Add Backward > Mid Button > Up (Chinese id): between steps 1 and 2
     EXPECT_EQ(Steps(), (std::vector<std::string>{"[↓]R-KEY", "    30ms", "[↓]A", "    100ms",
                                                  "[↑]M-KEY", "    30ms", "[↑]A"}));
 
     RightClickLine(2);
     add(32781);  // Delete step 1
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"[↓]R-KEY", "    30ms", "[↑]M-KEY", "    30ms",
-                                                 "[↑]A"}));
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"[↓]R-KEY", "    30ms", "[↑]M-KEY", "    30ms", "[↑]A"}));
     EXPECT_TRUE(messages.messages.empty());
 }
 
@@ -343,7 +347,7 @@ TEST_F(MacroPageTest, ModifyDelayEditsOnlyADelayLineAndStoresWhatWasTyped) {
         page->RunCommand(32835);  // Chinese "Modify Delay"
         ASSERT_TRUE(page->StepList()->Editing()) << c.typed;
         page->StepList()->Editor()->setText(c.typed);
-        QTest::keyRelease(page->StepList()->Editor(), Qt::Key_Return);
+        QTest::keyClick(page->StepList()->Editor(), Qt::Key_Return);
         EXPECT_EQ(macros::StepDelay(Record(0), 0), c.stored) << c.typed;
         EXPECT_EQ(Steps()[1], macros::DelayLine(c.stored)) << c.typed;
     }
@@ -352,7 +356,7 @@ TEST_F(MacroPageTest, ModifyDelayEditsOnlyADelayLineAndStoresWhatWasTyped) {
     RightClickLine(1);
     page->RunCommand(32780);
     page->StepList()->Editor()->setText("9");
-    QTest::keyRelease(page->StepList()->Editor(), Qt::Key_Escape);
+    QTest::keyClick(page->StepList()->Editor(), Qt::Key_Escape);
     EXPECT_EQ(macros::StepDelay(Record(0), 0), 42);
 
     // Ctrl+A on a key line opens the editor too, but a key line's text changes no delay.
@@ -360,7 +364,7 @@ TEST_F(MacroPageTest, ModifyDelayEditsOnlyADelayLineAndStoresWhatWasTyped) {
     page->StepList()->RequestEdit();
     ASSERT_TRUE(page->StepList()->Editing());
     page->StepList()->Editor()->setText("5ms");
-    QTest::keyRelease(page->StepList()->Editor(), Qt::Key_Return);
+    QTest::keyClick(page->StepList()->Editor(), Qt::Key_Return);
     EXPECT_EQ(macros::StepDelay(Record(0), 1), 101);
     EXPECT_EQ(Steps()[2], "[↑]A");
 }
@@ -382,7 +386,8 @@ TEST_F(MacroPageTest, StepCommandsNeverTouchARecordWithoutAMacroOrWhileRecording
     }
     const macros::UserMacroTable empty = core->UserMacros();
     RightClickLine(0);
-    for (const int id : {32802, 32809, 32780, 32781}) page->RunCommand(id);
+    for (const int id : {32802, 32809, 32780, 32781})
+        page->RunCommand(id);
     EXPECT_EQ(core->UserMacros().records, empty.records);
     EXPECT_EQ(core->UserMacros().macroCount, 0);
 }
@@ -416,7 +421,8 @@ TEST_F(MacroPageTest, ExportThenImportGivesTheSameMacrosAndBadFilesAreNamed) {
     }
     page->ImportMacros();
     EXPECT_EQ(Names(), (std::vector<std::string>{"first", "second", "third"}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Record(i), edited.records[i]) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Record(i), edited.records[i]) << i;
     EXPECT_EQ(core->UserMacros().currentMacroFile, home.path() / "Macro_EN.dat");
     EXPECT_TRUE(messages.messages.empty());
 

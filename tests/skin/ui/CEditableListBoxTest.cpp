@@ -39,18 +39,17 @@ class EditableListTest : public ::testing::Test {
     }
 
     void connect() {
-        QObject::connect(list, &CEditableListBox::itemEdited,
-                         [this](int index, const QString& old) {
-                             events.push_back("edited " + std::to_string(index) + " " +
-                                              old.toStdString());
-                         });
-        QObject::connect(list, &CEditableListBox::editDone,
-                         [this] { events.push_back("done"); });
+        QObject::connect(
+            list, &CEditableListBox::itemEdited, [this](int index, const QString& old) {
+                events.push_back("edited " + std::to_string(index) + " " + old.toStdString());
+            });
+        QObject::connect(list, &CEditableListBox::editDone, [this] { events.push_back("done"); });
     }
 
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
         return out;
     }
 
@@ -84,7 +83,7 @@ TEST_F(EditableListTest, OnlyCharacterOneArmsAndOpeningConsumesIt) {
     EXPECT_TRUE(list->Editor()->hasFocus());
     EXPECT_TRUE(list->Editor()->geometry().contains(onLine));
 
-    QTest::keyRelease(list->Editor(), Qt::Key_Escape);
+    QTest::keyClick(list->Editor(), Qt::Key_Escape);
     EXPECT_FALSE(list->Editing());
     QTest::keyRelease(list, Qt::Key_Insert);
     EXPECT_FALSE(list->Editing()) << "the arming was used by the first opening";
@@ -100,9 +99,9 @@ TEST_F(EditableListTest, EachWayOfEndingKeepsOrDiscardsTheTypedText) {
         bool kept;
     };
     const Case cases[] = {
-        {"Enter", [](EditableListTest& t) { QTest::keyRelease(t.list->Editor(), Qt::Key_Return); },
+        {"Enter", [](EditableListTest& t) { QTest::keyClick(t.list->Editor(), Qt::Key_Return); },
          true},
-        {"Escape", [](EditableListTest& t) { QTest::keyRelease(t.list->Editor(), Qt::Key_Escape); },
+        {"Escape", [](EditableListTest& t) { QTest::keyClick(t.list->Editor(), Qt::Key_Escape); },
          false},
         {"focus elsewhere", [](EditableListTest& t) { t.other->setFocus(); }, true},
         {"resize", [](EditableListTest& t) { t.list->setFixedHeight(60); }, true},
@@ -134,7 +133,8 @@ TEST_F(EditableListTest, EachWayOfEndingKeepsOrDiscardsTheTypedText) {
 }
 
 TEST_F(EditableListTest, ScrollingKeepsTheText) {
-    for (int i = 0; i < 40; ++i) list->addItem(QString::number(i));
+    for (int i = 0; i < 40; ++i)
+        list->addItem(QString::number(i));
     list->setFixedHeight(60);
     QCoreApplication::processEvents();
     list->setCurrentRow(1);
@@ -149,10 +149,21 @@ TEST_F(EditableListTest, ScrollingKeepsTheText) {
 
 TEST_F(EditableListTest, KeepingAnUnchangedTextOnlySaysDone) {
     list->RequestEdit();
-    QTest::keyRelease(list->Editor(), Qt::Key_Return);
+    QTest::keyClick(list->Editor(), Qt::Key_Return);
     EXPECT_EQ(events, std::vector<std::string>{"done"});
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"[↓]A", "    120ms", "[↑]A"}));
+}
+
+TEST_F(EditableListTest, AReleaseWhosePressWentElsewhereEndsNothing) {
+    // Enter chose "Modify Delay" in a menu; its release reaches the editor that opened.
+    list->RequestEdit();
+    QTest::keyRelease(list->Editor(), Qt::Key_Return);
+    EXPECT_TRUE(list->Editing());
+    QTest::keyRelease(list->Editor(), Qt::Key_Escape);
+    EXPECT_TRUE(list->Editing());
+    QTest::keyClick(list->Editor(), Qt::Key_Return);
+    EXPECT_FALSE(list->Editing());
 }
 
 TEST_F(EditableListTest, NoSelectionOpensNothing) {
@@ -165,7 +176,8 @@ TEST_F(EditableListTest, NoSelectionOpensNothing) {
 
 TEST_F(EditableListTest, TheListTakesItsRightClickFromTheWindow) {
     QSignalSpy released(list, &CEditableListBox::rightButtonReleased);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           list->viewport()->mapToGlobal(QPoint(5, 5)));
     menu.ignore();
     QCoreApplication::sendEvent(list->viewport(), &menu);
     EXPECT_TRUE(menu.isAccepted());
