@@ -8,9 +8,9 @@
 
 #include "app/AppOptions.h"
 #include "app/CTRQ_GMouseDlg.h"
-#include "app/MacroPageAdapter.h"
 #include "app/DriverEvents.h"
 #include "app/FunctionMenus.h"
+#include "app/MacroPageAdapter.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/ProfileFileDialogs.h"
 #include "app/SingleInstance.h"
@@ -178,6 +178,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
         } else {
             if (options.hidden) {
                 dialog.HideToTray();
+                dialog.SaveStartUpFile();
             } else {
                 dialog.show();
             }

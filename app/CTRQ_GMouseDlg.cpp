@@ -98,6 +98,8 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     driver::StartUpSteps steps;
     steps.stopRequested = [this] { return ended_ || StopRequest::Requested(); };
     steps.tellMouseAbsent = tellMouseAbsent_;
+    // The reports go out now; the file's update, with its flush, waits for the first paint.
+    steps.holdApplyFile = true;
     steps.afterSettings = [&] {
         setWindowTitle(FromUtf8(base::kWindowTitle));
         const base::Language language = driver.Language();
@@ -141,7 +143,12 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     SyncPreviewInputs();
     repaint();
     tray_->Add();
+    AfterFirstPaint(*this, [this] { SaveStartUpFile(); });
     return true;
+}
+
+void CTRQ_GMouseDlg::SaveStartUpFile() {
+    if (!ended_) Report(session_.Driver().SaveHeldApply());
 }
 
 void CTRQ_GMouseDlg::DecodeHoverPictures() {

@@ -56,7 +56,8 @@ class CTRQ_GMouseDlg : public QWidget {
     ~CTRQ_GMouseDlg() override;
 
     // The start-up sequence: workers, settings, title, skin layouts, fonts, shape, menus,
-    // the mouse, apply, tray icon. True when the window is to be shown; false when the
+    // the mouse, apply, tray icon; the apply's settings file update is written after the
+    // window's first paint (SaveStartUpFile). True when the window is to be shown; false when the
     // program is to end (a missing layout file or mask, or no mouse: the user was told and
     // ExitDriver has run). A stop request (StopRequest) or ExitDriver during the start-up
     // ends it at its next step, with ExitDriver run once; see StoppedInStartUp.
@@ -64,6 +65,9 @@ class CTRQ_GMouseDlg : public QWidget {
     // The same with the skin's preparation already under way (started by the caller as
     // early as it can, for the page shown first: Main).
     bool OnInitDialog(SkinPreload& preload);
+    // Writes the start-up apply's settings file update now if it still waits (a start
+    // without a window has no first paint to wait for); a failure is told.
+    void SaveStartUpFile();
 
     // Shows the window normal, on top and focused, on the screen's work area, whatever
     // state it was in: hidden to the tray, minimised, or hidden after a restore from the

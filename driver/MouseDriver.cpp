@@ -98,7 +98,7 @@ MouseDriver::Current MouseDriver::AppliedCopy() const {
     return {appliedSettings_, appliedProfile_};
 }
 
-driver::ApplyResult MouseDriver::Apply() {
+driver::ApplyResult MouseDriver::Apply(FileUpdate fileUpdate) {
     Current taken;
     {
         // From the first report on, the mouse runs this profile: its switches belong to it.
@@ -119,8 +119,14 @@ driver::ApplyResult MouseDriver::Apply() {
         // One file update after the sends, with the live values read once the file is ours:
         // a switch the mouse made meanwhile (and saved) is never rolled back.
         std::lock_guard files(FileLock());
-        result.file = settings::SaveApplied(services_.paths.ConfigPath(), profile, current,
-                                            KeptProfile(profile, current));
+        auto write = [this, config = services_.paths.ConfigPath(), profile, current] {
+            return settings::SaveApplied(config, profile, current, KeptProfile(profile, current));
+        };
+        if (fileUpdate == FileUpdate::Now) {
+            result.file = write();
+        } else {
+            FileLock().Hold(std::move(write));
+        }
     }
     {
         std::lock_guard lock(mutex_);
@@ -128,6 +134,11 @@ driver::ApplyResult MouseDriver::Apply() {
     }
     Tell(ChangeKind::Applied);
     return result;
+}
+
+base::FileResult MouseDriver::SaveHeldApply() {
+    std::lock_guard files(FileLock());
+    return FileLock().TakeResult();
 }
 
 settings::DeviceSettings MouseDriver::KeptProfile(std::int32_t profile,
@@ -154,6 +165,7 @@ void MouseDriver::StopWorkers() {
     reader_.Stop();
     engine_.Stop();
     saver_.Stop();  // after the engine: its last switch is saved
+    if (const base::FileResult held = SaveHeldApply(); !held.ok()) KeepWriteResult(held);
 }
 
 void MouseDriver::ExitDriver() {

@@ -31,6 +31,7 @@
 #include "driver/ApplySettings.h"
 #include "driver/DriverChange.h"
 #include "driver/DriverSnapshot.h"
+#include "driver/HeldWriteLock.h"
 #include "driver/SwitchSaver.h"
 #include "macros/MacroPageRules.h"
 #include "macros/MacroTables.h"
@@ -147,7 +148,14 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // file update: Init/CurConfig := the profile; Config6 := the settings; Config<profile>
     // := the settings, keeping a DPI level or report rate the mouse switched to while the
     // apply ran. Tells Applied. The file write holds the file lock (not the sends).
-    driver::ApplyResult Apply();
+    // FileUpdate::Held keeps the file update back (result.file is then Ok) until
+    // SaveHeldApply, or until anything else takes the file lock, or StopWorkers, whichever
+    // comes first: a start-up's first paint need not wait for a flush.
+    enum class FileUpdate { Now, Held };
+    driver::ApplyResult Apply(FileUpdate fileUpdate = FileUpdate::Now);
+    // Writes an apply's held-back file update if it still waits; how that update went, told
+    // once (Ok when none was held), also when another use of the files wrote it meanwhile.
+    base::FileResult SaveHeldApply();
 
     // Starts the switch saver, the input reader and the action engine (they wait for the
     // mouse) and listens to the transport's hot-plug events. A removal of the mouse, or a
@@ -157,7 +165,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     void StartWorkers();
     // Stops listening to hot-plug and ends both workers; a macro playing now ends after the
     // step being waited on and releases every key and button it holds. Then the switches the
-    // mouse made that are not saved yet are written and the saver ends. Not from a listener.
+    // mouse made that are not saved yet are written and the saver ends, and a held apply's
+    // file update is written (a failure is told as WriteFailed). Not from a listener.
     void StopWorkers();
 
     // The device half of the exit sequence: StopWorkers (so nothing stays held), then
@@ -302,7 +311,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // (macroMode2_, the version). With mutex_ held.
     void StoreSettings(const settings::DeviceSettings& settings);
     void MouseGone();  // removal or a dead read: tells MouseRemoved once
-    base::WriteLock& FileLock() const { return *fileLock_; }
+    // Taking it writes a held apply's file update first.
+    HeldWriteLock& FileLock() const { return heldFiles_; }
     // What Config<profile> gets after an apply: `applied`, with the DPI level and report
     // rate the mouse may have switched to since (when `profile` is still the applied one).
     // With the file lock held.
@@ -329,6 +339,7 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     DriverServices services_;
     base::ProcessWriteLock ownFileLock_;  // when the services bring none
     base::WriteLock* fileLock_;
+    mutable HeldWriteLock heldFiles_{*fileLock_};
 
     mutable std::mutex mutex_;  // guards the state below
     settings::DeviceSettings settings_;

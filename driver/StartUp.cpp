@@ -73,7 +73,8 @@ StartUpOutcome StartUp(MouseDriver& driver, base::Notifier& notifier, device::Pl
     if (steps.whileMouseSettles) steps.whileMouseSettles();
     clock.SleepUntil(found + kMouseSettleTime, {});
     if (stopped()) return outcome;
-    outcome.apply = driver.Apply();
+    outcome.apply = driver.Apply(steps.holdApplyFile ? MouseDriver::FileUpdate::Held
+                                                     : MouseDriver::FileUpdate::Now);
     return outcome;
 }
 

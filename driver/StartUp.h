@@ -52,6 +52,9 @@ struct StartUpSteps {
     std::function<bool()> afterSettings;
     // While the mouse settles: work the program wants done before the apply anyway.
     std::function<void()> whileMouseSettles;
+    // The apply's settings file update is held back for the program to write (see
+    // MouseDriver::Apply): the reports go out now either way.
+    bool holdApplyFile = false;
     // Asked between the steps (after each one that can wait on the user): true ends the
     // start-up there (Stopped), before anything more is told or sent.
     std::function<bool()> stopRequested;

@@ -41,7 +41,7 @@ struct Case {
     bool noMouse = false;
     Act beforeStart = Act::Nothing;
     std::vector<Act> atMessage = {};      // at the first, second... message box
-    Act whenShown = Act::Nothing;         // once the window is shown
+    Act whenShown = Act::Nothing;         // once the window is shown (Ok: shown, left alone)
     std::vector<std::string> shown = {};  // each message's beginning
     std::size_t applyReports = 0;         // the start-up's apply (14 reports) or nothing
     bool closeSent = false;               // the close command, once and last
@@ -153,18 +153,21 @@ TEST_F(StartUpStopTest, AStopEndsTheProgramAtOnceAndOnceWheneverItComes) {
          .atMessage = {Act::Stop},
          .shown = {"cannot read"},
          .exitCode = 2},
+        // The apply's file update waits for the window's first paint; its failure is told
+        // by the shown window.
         {.name = "the apply's save fails: a stop while its message is open",
          .breakHome = readOnlyConfig,
          .atMessage = {Act::Stop},
+         .whenShown = Act::Ok,
          .shown = {readOnly},
          .applyReports = 14,
          .closeSent = true},
         {.name = "the apply's save fails: the mouse unplugged while its message is open",
          .breakHome = readOnlyConfig,
          .atMessage = {Act::Unplug},
+         .whenShown = Act::Ok,
          .shown = {readOnly},
-         .applyReports = 14,
-         .exitCode = 1},
+         .applyReports = 14},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -213,7 +216,9 @@ TEST_F(StartUpStopTest, AStopEndsTheProgramAtOnceAndOnceWheneverItComes) {
                     if (!window->isVisible() || windowShown) continue;
                     windowShown = true;
                     if (c.whenShown == Act::StopTwice) RequestExitFromAnotherThread();
-                    if (c.whenShown != Act::Nothing) RequestExitFromAnotherThread();
+                    if (c.whenShown == Act::Stop || c.whenShown == Act::StopTwice) {
+                        RequestExitFromAnotherThread();
+                    }
                 }
             }
         });

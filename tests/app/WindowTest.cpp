@@ -209,6 +209,42 @@ TEST_F(WindowTest, StartUpAppliesTheProfileAndShapesTheWindowFromTheMask) {
     EXPECT_EQ(skinui::CTrqMenu::EntryOf(*actions[1]), (skin::MenuEntry{"Exit Driver", 32800}));
 }
 
+// The start-up's reports go out at once; its settings file update waits for the window's
+// first paint, and a window that ends first, or starts hidden, still writes it.
+TEST_F(WindowTest, TheStartUpsFileUpdateWaitsForTheFirstPaintAndIsNeverLost) {
+    const fs::path config = home_ / "config.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> then;
+    };
+    const Case cases[] = {
+        {"the first paint", [this] { window_->show(); }},
+        {"an exit before it", [this] { window_->ExitDriver(); }},
+        {"a start hidden to the tray",
+         [this] {
+             window_->HideToTray();
+             window_->SaveStartUpFile();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The applied copy unlike the current profile, so the apply's update shows.
+        settings::DeviceSettings stale = FileProfile(1);
+        stale.fireTime = (stale.fireTime + 7) % 300;
+        ASSERT_TRUE(settings::SaveProfile(config, 6, stale).ok());
+        const std::string before = test::ReadBytes(config);
+        Make();
+        ASSERT_TRUE(window_->OnInitDialog()) << Messages();
+        EXPECT_EQ(Reports(), 14u);
+        EXPECT_EQ(test::ReadBytes(config), before);
+        c.then();
+        EXPECT_TRUE(WaitFor([&] { return FileProfile(6) == FileProfile(1); }));
+        EXPECT_TRUE(notifier_.messages.empty()) << Messages();
+        window_.reset();
+        session_.reset();
+    }
+}
+
 TEST_F(WindowTest, WithoutTheMouseItSaysSoInTheLanguageAndEndsWithoutWritingAnything) {
     struct Case {
         base::Language language;

@@ -178,6 +178,78 @@ TEST_F(MouseDriverTest, ApplyWritesWithoutAMouseAndSendsWithoutAWritableFile) {
     EXPECT_EQ(test::ReadBytes(config), before);
 }
 
+// A held-back apply: the reports go out at once and the file is untouched until it is
+// written, whichever way that comes; it then holds what an apply writing at once holds, and
+// anything written after the apply stays written after it.
+TEST_F(MouseDriverTest, AHeldApplyIsWrittenFirstByWhateverTouchesTheFilesNext) {
+    const auto config = home.path() / "config.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> next;
+        int profile3FireTime;  // a save after the apply must not be overwritten by it
+    };
+    const Case cases[] = {
+        {"the program writes it", [&] { EXPECT_TRUE(driver->SaveHeldApply().ok()); }, 123},
+        {"a save after a later edit",
+         [&] {
+             driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 99; });
+             EXPECT_TRUE(driver->SaveCurrentProfile().ok());
+         },
+         99},
+        {"the exit", [&] { driver->ExitDriver(); }, 123},
+        {"the driver's end", [&] { driver.reset(); }, 123},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::WriteCurrentProfile(config, 2);
+        DriverServices services;
+        services.paths.moduleFolder = home.path();
+        services.transport = &mouse;
+        services.desktop = &desktop;
+        services.notifier = &notifier;
+        services.clock = &clock;
+        driver = std::make_unique<MouseDriver>(std::move(services));
+        ASSERT_TRUE(driver->LoadState().ok());
+        ASSERT_TRUE(driver->SelectProfile(3).ok());
+        driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 123; });
+        const settings::DeviceSettings applied = driver->Settings();
+        ASSERT_TRUE(driver->FindMouse());
+        mouse.ClearRecords();
+        const std::string before = test::ReadBytes(config);
+
+        const ApplyResult result = driver->Apply(MouseDriver::FileUpdate::Held);
+        EXPECT_EQ(result.reportsSent, kApplyReportCount);
+        EXPECT_EQ(mouse.FeatureReports().size(), static_cast<std::size_t>(kApplyReportCount));
+        EXPECT_TRUE(result.file.ok());
+        EXPECT_EQ(test::ReadBytes(config), before);
+
+        c.next();
+        EXPECT_EQ(settings::ReadCurrentProfile(config), 3);
+        settings::DeviceSettings six, three;
+        settings::LoadProfile(config, 6, false, base::Language::English, six);
+        settings::LoadProfile(config, 3, false, base::Language::English, three);
+        EXPECT_EQ(six, applied);
+        EXPECT_EQ(three.fireTime, c.profile3FireTime);
+    }
+}
+
+// A held update that cannot be written is told once, to whoever asks first, and the mouse
+// got its reports all the same.
+TEST_F(MouseDriverTest, AHeldApplyThatCannotBeWrittenIsToldOnce) {
+    const auto config = home.path() / "config.ini";
+    ASSERT_TRUE(driver->LoadState().ok());
+    ASSERT_TRUE(driver->FindMouse());
+    std::filesystem::permissions(
+        config, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const ApplyResult result = driver->Apply(MouseDriver::FileUpdate::Held);
+    EXPECT_EQ(result.reportsSent, kApplyReportCount);
+    EXPECT_TRUE(result.file.ok());
+    // Written (and failed) by the next user of the files; the program hears it after.
+    EXPECT_EQ(driver->SaveCurrentProfile().error, base::FileError::ReadOnly);
+    EXPECT_EQ(driver->SaveHeldApply().error, base::FileError::ReadOnly);
+    EXPECT_TRUE(driver->SaveHeldApply().ok());
+}
+
 // The desktop's pointer speed is the user's: an exit puts back what the desktop had before
 // the first apply changed it, and leaves it alone when nothing was applied.
 TEST_F(MouseDriverTest, ExitPutsBackThePointerSpeedTheDesktopHadBeforeTheFirstApply) {
