@@ -29,8 +29,8 @@ std::optional<std::filesystem::path> AskForMacroFile(QWidget* owner,
 
 }  // namespace
 
-macrosui::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver) {
-    macrosui::MacroFileChooser chooser;
+app::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver) {
+    app::MacroFileChooser chooser;
     chooser.openFile = [&driver](QWidget* owner, const std::filesystem::path& folder) {
         return AskForMacroFile(owner, folder, FileDialogMode::Open, driver.Language());
     };
@@ -41,7 +41,7 @@ macrosui::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver) {
 }
 
 // The page's view of the recorder.
-class MacroPageAdapter::RecorderLink final : public macrosui::RecorderControl {
+class MacroPageAdapter::RecorderLink final : public app::RecorderControl {
   public:
     explicit RecorderLink(MacroRecording& recording) : recording_(recording) {}
     bool Active() const override { return recording_.Active(); }
@@ -58,15 +58,15 @@ class MacroPageAdapter::RecorderLink final : public macrosui::RecorderControl {
 };
 
 MacroPageAdapter::MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier,
-                                   macrosui::MacroFileChooser files)
+                                   app::MacroFileChooser files)
     : recording_(driver),
       link_(std::make_unique<RecorderLink>(recording_)),
       page_(driver, notifier, std::move(files)) {
     page_.SetRecorder(link_.get());
     QObject::connect(&recording_, &MacroRecording::Changed, &page_,
-                     &macrosui::MacroPage::RecordingChanged);
+                     &app::MacroPage::RecordingChanged);
     QObject::connect(&recording_, &MacroRecording::Stopped, &page_,
-                     &macrosui::MacroPage::RecordingStopped);
+                     &app::MacroPage::RecordingStopped);
 }
 
 MacroPageAdapter::~MacroPageAdapter() {

@@ -1,25 +1,25 @@
 #pragma once
 
-// The window's macro page hooks, carried out by the macro page editor (macros/ui/MacroPage)
+// The window's macro page hooks, carried out by the macro page editor (MacroPage)
 // with the recorder (MacroRecording) and the program's file dialogs.
 
 #include <memory>
 
+#include "app/MacroPage.h"
 #include "app/MacroRecording.h"
 #include "app/WindowHooks.h"
-#include "macros/ui/MacroPage.h"
 
 namespace trq::app {
 
 // The macro files' dialogs: "*.dat" files, starting in `folder`, ".dat" added to a name
 // typed without one, and a question before a file is replaced; in the interface language.
-macrosui::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver);
+app::MacroFileChooser MacroFileDialogs(driver::MouseDriver& driver);
 
 class MacroPageAdapter final : public MacroPageHooks {
   public:
     // `driver` and `notifier` must outlive it.
     MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier,
-                     macrosui::MacroFileChooser files);
+                     app::MacroFileChooser files);
     MacroPageAdapter(driver::MouseDriver& driver, base::Notifier& notifier)
         : MacroPageAdapter(driver, notifier, MacroFileDialogs(driver)) {}
     ~MacroPageAdapter() override;
@@ -33,7 +33,7 @@ class MacroPageAdapter final : public MacroPageHooks {
     int PressCount() const override;
     int ReleaseCount() const override;
 
-    macrosui::MacroPage& Page() { return page_; }
+    app::MacroPage& Page() { return page_; }
     MacroRecording& Recorder() { return recording_; }
 
   private:
@@ -41,7 +41,7 @@ class MacroPageAdapter final : public MacroPageHooks {
 
     MacroRecording recording_;
     std::unique_ptr<RecorderLink> link_;
-    macrosui::MacroPage page_;
+    app::MacroPage page_;
 };
 
 }  // namespace trq::app

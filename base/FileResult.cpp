@@ -39,7 +39,8 @@ std::string Describe(const FileResult& result, Language language) {
         case FileError::ReadFailed:
             return "无法读取 " + file + "：" + why("无法读取文件");
         case FileError::NothingFound:
-            return file + " 中没有可导入的内容：" + why("没有可用的内容");
+            // The reason here is the program's own English words, not the system's.
+            return file + " 中没有可导入的内容";
         case FileError::ReadOnly:
             return "无法写入 " + file + "：文件为只读";
         case FileError::WriteFailed:

@@ -27,19 +27,16 @@ trq_layer(device   PORTABLE USES base settings macros)
 trq_layer(driver   PORTABLE USES base settings macros device)
 trq_layer(skin     PORTABLE USES base settings macros)
 trq_layer(skin/ui           USES base settings macros skin)
-# The pop-ups and pages of the settings and of the macros, drawn with the skin.
-trq_layer(settings/ui       USES base settings macros device driver skin skin/ui)
-trq_layer(macros/ui         USES base settings macros device driver skin skin/ui)
 trq_layer(platform          USES base settings macros device)
 trq_layer(session  PORTABLE USES base settings macros device driver platform)
-trq_layer(app               USES base settings macros device driver skin skin/ui settings/ui
-                                 macros/ui platform session)
+trq_layer(app               USES base settings macros device driver skin skin/ui platform
+                                 session)
 trq_layer(cli      PORTABLE USES base settings macros device driver platform session)
 trq_layer(tools             USES base settings macros skin skin/ui)
-trq_layer(tests             USES base settings macros device driver skin skin/ui settings/ui
-                                 macros/ui platform session app cli tools)
-trq_layer(bench             USES base settings macros device driver skin skin/ui settings/ui
-                                 macros/ui platform session app cli tools)
+trq_layer(tests             USES base settings macros device driver skin skin/ui platform
+                                 session app cli tools)
+trq_layer(bench             USES base settings macros device driver skin skin/ui platform
+                                 session app cli tools)
 
 # Whether the path `path` is `folder` or lies inside it (both relative, or both absolute).
 function(_trq_in_folder path folder out)

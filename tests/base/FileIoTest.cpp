@@ -205,5 +205,24 @@ TEST(RemoveStaleTempFiles, RemovesOnlyDeadWritersTemporaries) {
     EXPECT_EQ(RemoveStaleTempFiles(dir / "nope"), 0);
 }
 
+// The user reads these in a box: the Chinese line carries the system's reason, but not the
+// program's own English words about what a file lacked.
+TEST(DescribeForTheUser, ChineseLinesAreChineseButForTheSystemsReason) {
+    const struct {
+        FileResult result;
+        std::string chinese;
+    } cases[] = {
+        {{FileError::NothingFound, "/x/a.ini", "no [Config7] section with profile settings"},
+         "/x/a.ini 中没有可导入的内容"},
+        {{FileError::ReadFailed, "/x/a.ini", "Permission denied"},
+         "无法读取 /x/a.ini：Permission denied"},
+        {{FileError::WriteFailed, "/x/a.ini", "No space left on device", true},
+         "无法写入 /x/a.ini：No space left on device（原文件保持不变）"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Describe(c.result, Language::Chinese), c.chinese);
+    }
+}
+
 }  // namespace
 }  // namespace trq::base

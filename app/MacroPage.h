@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/MacroFileChooser.h"
 #include "base/Language.h"
 #include "base/Notifier.h"
 #include "macros/MacroRecord.h"
-#include "macros/ui/MacroFileChooser.h"
 #include "skin/SkinLayout.h"
 #include "skin/ui/CEditableListBox.h"
 
@@ -31,7 +31,7 @@ namespace trq::skinui {
 class CTrqMenu;
 }
 
-namespace trq::macrosui {
+namespace trq::app {
 
 // What the page asks of the macro recorder.
 class RecorderControl {
@@ -140,4 +140,4 @@ class MacroPage : public QObject {
     int contextLineCount_ = 0;
 };
 
-}  // namespace trq::macrosui
+}  // namespace trq::app

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "app/MacroPage.h"
 #include "device/PlaybackClock.h"
 #include "device/VirtualMouse.h"
 #include "driver/MouseDriver.h"
 #include "macros/MacroFile.h"
 #include "macros/StepList.h"
-#include "macros/ui/MacroPage.h"
 #include "settings/DesktopSettings.h"
 #include "settings/SettingsFile.h"
 #include "skin/ui/CTrqMenu.h"
 #include "tests/support/TempDir.h"
 
-namespace trq::macrosui {
+namespace trq::app {
 namespace {
 
 using macros::kActionDown;
@@ -455,4 +455,4 @@ TEST_F(MacroPageTest, ExportThenImportGivesTheSameMacrosAndBadFilesAreNamed) {
 }
 
 }  // namespace
-}  // namespace trq::macrosui
+}  // namespace trq::app

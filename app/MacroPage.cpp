@@ -1,4 +1,4 @@
-#include "macros/ui/MacroPage.h"
+#include "app/MacroPage.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +20,7 @@
 #include "skin/ui/CTrqMenu.h"
 #include "skin/ui/SkinFonts.h"
 
-namespace trq::macrosui {
+namespace trq::app {
 namespace {
 
 QRect ToRect(const skin::SkinBox& box) {
@@ -413,4 +413,4 @@ void MacroPage::Report(const std::string& message) {
     notifier_.ShowMessage(message);
 }
 
-}  // namespace trq::macrosui
+}  // namespace trq::app

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace trq::macrosui {
+namespace trq::app {
 
 struct MacroFileChooser {
     // Each returns the chosen file, or nothing when the user cancelled. `folder` is where the
@@ -22,4 +22,4 @@ struct MacroFileChooser {
         saveFile;
 };
 
-}  // namespace trq::macrosui
+}  // namespace trq::app
