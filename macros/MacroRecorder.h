@@ -56,19 +56,20 @@ class MacroRecorder {
     const MacroRecord& Stop();
 
     // One key message, in the order the keys were pressed (after a release RecordKeyEvent
-    // holds back). A recorded press or release is
-    // stored in the next step slot, and the time since the previous recorded step becomes
-    // that step's delay (capped at kMaxRecordedDelay); the new step's delay is the default
-    // 30 ms until the next one arrives (the first step's stays 0).
+    // holds back). A recorded press or release is stored in the next step slot, and the time
+    // since the previous recorded step becomes that step's delay (capped at
+    // kMaxRecordedDelay); the new step's delay is the default 30 ms until the next one
+    // arrives (the first step's stays 0).
     RecordOutcome RecordKeyMessage(KeyMessage message);
 
     // A key message stamped with the display's time of the event in milliseconds (0: the
     // display gives none, and the message goes straight to RecordKeyMessage). X repeats a
     // held key as a release and a press carrying the same stamp, and the toolkit does not
-    // always mark the first such pair; so a stamped release is held back (HeldBack) until
-    // the next message or FlushRelease(). A press of the same key with the same stamp makes
-    // the pair a key repeat: neither is recorded (KeyRepeat). Anything else records the
-    // held-back release first, at the time it arrived, then goes on as RecordKeyMessage.
+    // always mark such a pair (often not the first); so a stamped release is held back
+    // (HeldBack) until the next message or FlushRelease(). A press of the same key with the
+    // same stamp makes the pair a key repeat: neither is recorded (KeyRepeat). Anything else
+    // records the held-back release first, at the time it arrived, then goes on as
+    // RecordKeyMessage.
     RecordOutcome RecordKeyEvent(KeyMessage message, std::uint64_t eventTime);
     // Records the held-back release, if any, at the time it arrived; returns its outcome
     // (NotRecording when there is none). Stop does it too. Should the press of its pair
