@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 
@@ -15,7 +16,11 @@ namespace trq::app {
 MacroRecording::MacroRecording(driver::MouseDriver& driver,
                                std::function<std::chrono::steady_clock::time_point()> now,
                                QObject* parent)
-    : QObject(parent), driver_(driver), recorder_(std::move(now)) {}
+    : QObject(parent), driver_(driver), recorder_(std::move(now)), releaseWait_(new QTimer(this)) {
+    releaseWait_->setSingleShot(true);
+    releaseWait_->setInterval(kReleaseWait);
+    connect(releaseWait_, &QTimer::timeout, this, &MacroRecording::FlushRelease);
+}
 
 MacroRecording::~MacroRecording() {
     End();
@@ -46,6 +51,7 @@ bool MacroRecording::End() {
     if (!Active()) return false;
     // The keyboard first: whatever happens next, the user has it back.
     grab_.reset();
+    releaseWait_->stop();
     QCoreApplication::instance()->removeEventFilter(this);
     disconnect(windowGone_);
     window_ = nullptr;
@@ -88,8 +94,21 @@ bool MacroRecording::HandleKeyEvent(const QKeyEvent& event) {
     const std::uint8_t virtualKey = macros::XKeycodeToVirtualKey(event.nativeScanCode());
     if (virtualKey == 0) return true;
     const macros::KeyMessage message{event.type() == QEvent::KeyPress, virtualKey};
-    if (recorder_.RecordKeyMessage(message) == macros::RecordOutcome::Recorded) emit Changed();
+    // A held-back release may be recorded along with this event: the steps tell.
+    const int steps = recorder_.StepCount();
+    recorder_.RecordKeyEvent(message, event.timestamp());
+    if (recorder_.HasHeldRelease())
+        releaseWait_->start();
+    else
+        releaseWait_->stop();
+    if (recorder_.StepCount() != steps) emit Changed();
     return true;
+}
+
+void MacroRecording::FlushRelease() {
+    const int steps = recorder_.StepCount();
+    recorder_.FlushRelease();
+    if (recorder_.StepCount() != steps) emit Changed();
 }
 
 bool MacroRecording::eventFilter(QObject* watched, QEvent* event) {

@@ -16,8 +16,9 @@
 #include "macros/MacroRecord.h"
 #include "macros/MacroRecorder.h"
 
-class QWidget;
 class QKeyEvent;
+class QTimer;
+class QWidget;
 
 namespace trq::driver {
 class MouseDriver;
@@ -67,9 +68,15 @@ class MacroRecording : public QObject {
     macros::MacroRecord Record() const;
 
     // One key event (press or release) as the window receives it. True when it was taken
-    // (recording: no widget may act on it); false when not recording. Auto-repeat is
-    // dropped; the key is known by its X keycode (nativeScanCode).
+    // (recording: no widget may act on it); false when not recording. The key is known by
+    // its X keycode (nativeScanCode). Auto-repeat is dropped, whether the toolkit marks it
+    // or not: a release carrying a timestamp is recorded only once the next key event shows
+    // it is no repeat (a press of the same key with the same timestamp), or after
+    // kReleaseWait without one, or at Stop; its delay is still measured from when it came.
     bool HandleKeyEvent(const QKeyEvent& event);
+
+    // Long enough for the press that X sends together with a repeat's release to arrive.
+    static constexpr std::chrono::milliseconds kReleaseWait{100};
 
   signals:
     // A step was recorded (the counters moved: repaint them, append to the step list).
@@ -84,12 +91,15 @@ class MacroRecording : public QObject {
     // Stop without the signal (the destructor: whoever listens may be gone). True when a
     // recording ended.
     bool End();
+    // Records the release held back, if any (the wait is over).
+    void FlushRelease();
 
     driver::MouseDriver& driver_;
     macros::MacroRecorder recorder_;
     std::unique_ptr<KeyboardGrab> grab_;
     QPointer<QWidget> window_;
     QMetaObject::Connection windowGone_;
+    QTimer* releaseWait_;
 };
 
 }  // namespace trq::app

@@ -23,15 +23,60 @@ void MacroRecorder::Start(int target, const MacroRecord& named) {
     releaseCount_ = 0;
     heldCount_ = 0;
     haveLast_ = false;
+    held_ = {};
+    flushed_ = {};
 }
 
 const MacroRecord& MacroRecorder::Stop() {
+    FlushRelease();
     if (recording_) record_.stepCount = static_cast<std::uint8_t>(recordStep_);
     recording_ = false;
     return record_;
 }
 
 RecordOutcome MacroRecorder::RecordKeyMessage(KeyMessage message) {
+    const auto at = now_();
+    RecordHeldRelease();
+    flushed_ = {};
+    return Record(message, at);
+}
+
+RecordOutcome MacroRecorder::RecordKeyEvent(KeyMessage message, std::uint64_t eventTime) {
+    if (!recording_) return RecordOutcome::NotRecording;
+    if (eventTime == 0) return RecordKeyMessage(message);
+    const auto arrived = now_();
+    const StampedRelease flushed = std::exchange(flushed_, {});
+    const auto pairs = [&](const StampedRelease& release) {
+        return release.valid && message.down && release.virtualKey == message.virtualKey &&
+               release.eventTime == eventTime;
+    };
+    if (pairs(held_)) {
+        held_ = {};
+        return RecordOutcome::KeyRepeat;
+    }
+    // Its release was recorded before the press arrived: the key is still down, and its real
+    // release will find it not held.
+    if (pairs(flushed)) return RecordOutcome::KeyRepeat;
+    RecordHeldRelease();
+    if (!message.down) {
+        held_ = {true, message.virtualKey, eventTime, arrived};
+        return RecordOutcome::HeldBack;
+    }
+    return Record(message, arrived);
+}
+
+RecordOutcome MacroRecorder::FlushRelease() {
+    flushed_ = held_;
+    return RecordHeldRelease();
+}
+
+RecordOutcome MacroRecorder::RecordHeldRelease() {
+    if (!held_.valid) return RecordOutcome::NotRecording;
+    const StampedRelease release = std::exchange(held_, {});
+    return Record({false, release.virtualKey}, release.arrived);
+}
+
+RecordOutcome MacroRecorder::Record(KeyMessage message, std::chrono::steady_clock::time_point at) {
     if (!recording_) return RecordOutcome::NotRecording;
     if (haveLast_ && message == last_) return RecordOutcome::Repeated;
     if (recordStep_ >= kRecordStepLimit) {
@@ -57,7 +102,7 @@ RecordOutcome MacroRecorder::RecordKeyMessage(KeyMessage message) {
     record_.keys[static_cast<std::size_t>(slot)] = {VirtualKeyToUsage(message.virtualKey),
                                                     message.down ? kActionDown : kActionUp};
 
-    const std::uint16_t elapsed = ElapsedMs();
+    const std::uint16_t elapsed = ElapsedMsUntil(at);
     if (slot > 0) {
         SetStepDelay(record_, slot - 1, elapsed);
         SetStepDelay(record_, slot, kDefaultStepDelay);
@@ -69,9 +114,12 @@ RecordOutcome MacroRecorder::RecordKeyMessage(KeyMessage message) {
 }
 
 std::uint16_t MacroRecorder::ElapsedMs() {
-    const auto now = now_();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - previous_);
-    previous_ = now;
+    return ElapsedMsUntil(now_());
+}
+
+std::uint16_t MacroRecorder::ElapsedMsUntil(std::chrono::steady_clock::time_point at) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(at - previous_);
+    previous_ = at;
     return static_cast<std::uint16_t>(
         std::clamp<std::chrono::milliseconds::rep>(elapsed.count(), 0, kMaxRecordedDelay));
 }

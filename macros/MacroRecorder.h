@@ -35,6 +35,8 @@ enum class RecordOutcome : std::uint8_t {
     NotHeld,      // a release of a key not pressed during this recording
     TooManyHeld,  // a press while kHeldKeyLimit keys are held: neither it nor its release
                   // is recorded, so no step plays a key that is never released
+    HeldBack,     // a stamped release waiting for the next message (RecordKeyEvent)
+    KeyRepeat,    // a release and a press of one key stamped alike: the key is still down
 };
 
 class MacroRecorder {
@@ -53,11 +55,27 @@ class MacroRecorder {
     // and counters stay readable until the next Start.
     const MacroRecord& Stop();
 
-    // One key message, in the order the keys were pressed. A recorded press or release is
-    // stored in the next step slot, and the time since the previous recorded step becomes
-    // that step's delay (capped at kMaxRecordedDelay); the new step's delay is the default
-    // 30 ms until the next one arrives (the first step's stays 0).
+    // One key message, in the order the keys were pressed (after a release RecordKeyEvent
+    // holds back). A recorded press or release is stored in the next step slot, and the time
+    // since the previous recorded step becomes that step's delay (capped at
+    // kMaxRecordedDelay); the new step's delay is the default 30 ms until the next one
+    // arrives (the first step's stays 0).
     RecordOutcome RecordKeyMessage(KeyMessage message);
+
+    // A key message stamped with the display's time of the event in milliseconds (0: the
+    // display gives none, and the message goes straight to RecordKeyMessage). X repeats a
+    // held key as a release and a press carrying the same stamp, and the toolkit does not
+    // always mark such a pair (often not the first); so a stamped release is held back
+    // (HeldBack) until the next message or FlushRelease(). A press of the same key with the
+    // same stamp makes the pair a key repeat: neither is recorded (KeyRepeat). Anything else
+    // records the held-back release first, at the time it arrived, then goes on as
+    // RecordKeyMessage.
+    RecordOutcome RecordKeyEvent(KeyMessage message, std::uint64_t eventTime);
+    // Records the held-back release, if any, at the time it arrived; returns its outcome
+    // (NotRecording when there is none). Stop does it too. Should the press of its pair
+    // still come, right after, it is recognised and dropped.
+    RecordOutcome FlushRelease();
+    bool HasHeldRelease() const { return held_.valid; }
 
     // Milliseconds since the previous call (since construction for the first), at most
     // kMaxRecordedDelay.
@@ -72,6 +90,18 @@ class MacroRecorder {
     const MacroRecord& Record() const { return record_; }
 
   private:
+    // A release with its stamp and the time it arrived.
+    struct StampedRelease {
+        bool valid = false;
+        std::uint8_t virtualKey = 0;
+        std::uint64_t eventTime = 0;
+        std::chrono::steady_clock::time_point arrived;
+    };
+
+    RecordOutcome Record(KeyMessage message, std::chrono::steady_clock::time_point at);
+    RecordOutcome RecordHeldRelease();
+    std::uint16_t ElapsedMsUntil(std::chrono::steady_clock::time_point at);
+
     Clock now_;
     std::chrono::steady_clock::time_point previous_;
 
@@ -85,6 +115,10 @@ class MacroRecorder {
     int heldCount_ = 0;
     bool haveLast_ = false;
     KeyMessage last_;
+    StampedRelease held_;
+    // The release FlushRelease recorded, until the next message: a press stamped like it is
+    // the rest of a key repeat that arrived late.
+    StampedRelease flushed_;
 };
 
 }  // namespace trq::macros

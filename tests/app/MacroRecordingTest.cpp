@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
@@ -78,11 +79,13 @@ class MacroRecordingTest : public ::testing::Test {
     }
 
     // Delivers a key as the display would, to the widget with the focus.
+    // `stamp`: the display's time of the event (0: none).
     void Key(QEvent::Type type, quint32 keycode, bool autoRepeat = false,
-             std::chrono::milliseconds after = 0ms) {
+             std::chrono::milliseconds after = 0ms, quint64 stamp = 0) {
         now += after;
         QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, keycode, 0, 0, QStringLiteral("a"),
                         autoRepeat);
+        event.setTimestamp(stamp);
         QApplication::sendEvent(edit ? static_cast<QWidget*>(edit) : window.get(), &event);
     }
     void Press(quint32 keycode, std::chrono::milliseconds after = 0ms) {
@@ -166,6 +169,45 @@ TEST_F(MacroRecordingTest, KeysBecomeStepsAndReachNoWidget) {
     // Afterwards keys are the widgets' again.
     Press(kA);
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
+// A key held past the repeat delay, as X delivers it: the first repeat's release and press
+// carry the release's time but no auto-repeat mark, the later pairs are marked. One press and
+// one release, the release waiting for what follows it.
+TEST_F(MacroRecordingTest, AHeldKeyIsOnePressEvenWhenItsFirstRepeatIsUnmarked) {
+    ASSERT_TRUE(recording->Start(*window, 1));
+    QSignalSpy changed(recording.get(), &MacroRecording::Changed);
+    Key(QEvent::KeyPress, kA, false, 100ms, 5000);
+    Key(QEvent::KeyRelease, kA, false, 660ms, 5660);
+    Key(QEvent::KeyPress, kA, false, 0ms, 5660);
+    for (quint64 stamp : {5700, 5740}) {
+        Key(QEvent::KeyRelease, kA, true, 40ms, stamp);
+        Key(QEvent::KeyPress, kA, true, 0ms, stamp);
+    }
+    Key(QEvent::KeyRelease, kA, false, 460ms, 6200);
+    EXPECT_EQ(recording->PressCount(), 1);
+    EXPECT_EQ(recording->ReleaseCount(), 0) << "the release waits for the next event";
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(edit->text(), QString());
+
+    recording->Stop();
+    EXPECT_EQ(recording->ReleaseCount(), 1);
+    EXPECT_EQ(StoredSteps(1), (std::vector<std::string>{"A/down/1200", "A/up/30"}));
+}
+
+// With no key after it, a release is recorded after a short wait, timed from when it came.
+TEST_F(MacroRecordingTest, AReleaseWithNothingAfterItIsRecordedAfterAShortWait) {
+    ASSERT_TRUE(recording->Start(*window, 1));
+    QSignalSpy changed(recording.get(), &MacroRecording::Changed);
+    Key(QEvent::KeyPress, kA, false, 10ms, 1000);
+    Key(QEvent::KeyRelease, kA, false, 80ms, 1080);
+    EXPECT_EQ(recording->ReleaseCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return recording->ReleaseCount() == 1; }, 10000));
+    EXPECT_EQ(changed.count(), 2);
+    Key(QEvent::KeyPress, kEscape, false, 220ms, 1300);
+    recording->Stop();
+    EXPECT_EQ(StoredSteps(1),
+              (std::vector<std::string>{"A/down/80", "A/up/220", "ESCAPE/down/30"}));
 }
 
 // Recording into a macro empties it to its name; repeat mode off, repeat count 1.

@@ -79,11 +79,11 @@ xdotool windowfocus "$other" 2>/dev/null
 heard_before="$(presses)"
 xdotool keydown Shift_L key --delay 40 a keyup Shift_L
 sleep 0.1
-# Held for less than the server's repeat delay (660 ms): the first repeat of a held key is not
-# always told apart from a release and a press by the toolkit.
-xdotool keydown b
-sleep 0.45
-xdotool keyup b
+# B (by keycode) held well past the server's repeat delay (660 ms): its repeats come as
+# releases and presses, the first often without the toolkit's auto-repeat mark.
+xdotool keydown 56
+sleep 1.2
+xdotool keyup 56
 sleep 0.1
 xdotool key --delay 5 Escape
 sleep 0.1
@@ -153,14 +153,23 @@ value="$(grep -A40 '^\[Macros\]' "$work/home/Macro_EN.dat" | grep -m1 "^$new_ind
 delays="$(awk -v v="$value" 'BEGIN { for (i = 0; i < 10; i++)
     print substr(v, 3 * (46 + 4 * i) + 1, 3) + 256 * substr(v, 3 * (47 + 4 * i) + 1, 3) }')"
 check "the edited delay is saved (250 ms after the button step)" test "$(head -1 <<<"$delays")" -eq 250
-check "B's delay is how long it was held" test "$(sed -n 6p <<<"$delays")" -ge 440
+check "B's delay is how long it was held" test "$(sed -n 6p <<<"$delays")" -ge 1150
+# Each saved step as "key/action" (virtual-key code; 1 down, 2 up); B is 66.
+steps="$(awk -v v="$value" 'BEGIN { n = substr(v, 3 * 43 + 1, 3) + 0
+    for (i = 0; i < n; i++) print substr(v, 3 * (44 + 4 * i) + 1, 3) + 0 "/" substr(v, 3 * (45 + 4 * i) + 1, 3) + 0 }')"
+check "the held B is one press and one release ($(grep '^66/' <<<"$steps" | tr '\n' ' '))" \
+    test "$(grep '^66/' <<<"$steps" | tr '\n' ' ')" = "66/1 66/2 "
 # Each report comes no sooner than the delays before it add up to, each at least 15 ms.
 paste -d' ' <(head -n 11 "$work/played" | cut -d' ' -f1) <(echo 0; echo "$delays") >"$work/schedule"
 check "every step waits its recorded delay, at least 15 ms" \
     awk 'NR == 1 { t0 = $1 } NR > 1 { due += ($2 < 15 ? 15 : $2); if ($1 - t0 < due - 1) bad = 1 }
          END { exit bad }' "$work/schedule"
+# The player keeps to the schedule from the first report, so a press that went out late on a
+# busy machine is followed by a release that much sooner: B's release is measured from when
+# its press was due.
 check "B plays as long as it was held" \
-    awk -v want="$(sed -n 6p <<<"$delays")" 'NR == 6 { t = $1 } NR == 7 { exit !($1 - t >= want - 1) }' "$work/played"
+    awk 'NR == 1 { t0 = $1 } NR > 1 { due += ($2 < 15 ? 15 : $2) } NR == 6 { pressDue = t0 + due }
+         NR == 7 { exit !($1 - pressDue >= $2 - 1 && $2 >= 1150) }' "$work/schedule"
 
 kill -TERM "$pid"
 wait "$pid"
@@ -169,6 +178,9 @@ if [ "$failed" -gt 0 ]; then
     echo "--- played, and the saved delays ---"
     cat "$work/played"
     echo "$delays" | tr '\n' ' '
+    echo
+    echo "--- the saved steps ---"
+    echo "$steps" | tr '\n' ' '
     echo
     echo "--- program's error output ---"
     cat "$work/err"

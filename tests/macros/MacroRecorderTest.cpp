@@ -209,6 +209,116 @@ TEST_F(RecorderTest, NewRecordingForgetsHeldKeysAndTheLastMessage) {
     EXPECT_EQ(Steps(), (std::vector<std::string>{"B/down/20", "B/up/30"}));
 }
 
+// Key events stamped with the display's time. X repeats a held key as a release and a press
+// stamped alike, and the toolkit may leave that pair unmarked; a release is recorded only once
+// the next event shows it is no such pair, at the time it came.
+TEST_F(RecorderTest, StampedReleaseAndPressOfOneKeyAreARepeat) {
+    using O = RecordOutcome;
+    struct Event {
+        std::chrono::milliseconds pause;
+        KeyMessage message;  // {} (key 0): the wait for a press is over (FlushRelease)
+        std::uint64_t stamp;
+        RecordOutcome outcome;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<std::string> steps;  // after Stop
+    };
+    const KeyMessage over{};
+    const Case cases[] = {
+        {"a held key: one press, one release, the whole time held",
+         {{10ms, Down(kVkB), 1000, O::Recorded},
+          {660ms, Up(kVkB), 1660, O::HeldBack},
+          {0ms, Down(kVkB), 1660, O::KeyRepeat},
+          {40ms, Up(kVkB), 1700, O::HeldBack},
+          {0ms, Down(kVkB), 1700, O::KeyRepeat},
+          {500ms, Up(kVkB), 2200, O::HeldBack}},
+         {"B/down/1200", "B/up/30"}},
+        {"the same key tapped again is a new press",
+         {{10ms, Down(kVkB), 1000, O::Recorded},
+          {50ms, Up(kVkB), 1050, O::HeldBack},
+          {40ms, Down(kVkB), 1090, O::Recorded},
+          {50ms, Up(kVkB), 1140, O::HeldBack}},
+         {"B/down/50", "B/up/40", "B/down/50", "B/up/30"}},
+        {"another key pressed at the same time is no repeat",
+         {{10ms, Down(kVkA), 1000, O::Recorded},
+          {50ms, Up(kVkA), 1050, O::HeldBack},
+          {0ms, Down(kVkB), 1050, O::Recorded},
+          {0ms, Up(kVkB), 1050, O::HeldBack}},
+         {"A/down/50", "A/up/0", "B/down/0", "B/up/30"}},
+        {"a release right after a release records the first",
+         {{10ms, Down(kVkA), 1000, O::Recorded},
+          {10ms, Down(kVkB), 1010, O::Recorded},
+          {20ms, Up(kVkA), 1030, O::HeldBack},
+          {30ms, Up(kVkB), 1060, O::HeldBack}},
+         {"A/down/10", "B/down/20", "A/up/30", "B/up/30"}},
+        // Recorded when the wait ends, but timed from when it came: 100 + 20 ms to C.
+        {"a release recorded after the wait keeps its own time",
+         {{10ms, Down(kVkA), 1000, O::Recorded},
+          {80ms, Up(kVkA), 1080, O::HeldBack},
+          {100ms, over, 0, O::Recorded},
+          {20ms, Down('C'), 1200, O::Recorded}},
+         {"A/down/80", "A/up/120", "C/down/30"}},
+        // The press of the pair came after the wait: the key is still down; the early release
+        // stands and the real one finds the key no longer held.
+        {"a repeat's press after the wait is still no press",
+         {{10ms, Down(kVkB), 1000, O::Recorded},
+          {660ms, Up(kVkB), 1660, O::HeldBack},
+          {100ms, over, 0, O::Recorded},
+          {0ms, Down(kVkB), 1660, O::KeyRepeat},
+          {500ms, Up(kVkB), 2200, O::HeldBack}},
+         {"B/down/660", "B/up/30"}},
+        {"after the wait, only the very next press can complete the pair",
+         {{10ms, Down(kVkB), 1000, O::Recorded},
+          {60ms, Up(kVkB), 1060, O::HeldBack},
+          {100ms, over, 0, O::Recorded},
+          {10ms, Down(kVkA), 1170, O::Recorded},
+          {10ms, Down(kVkB), 1060, O::Recorded}},
+         {"B/down/60", "B/up/110", "A/down/10", "B/down/30"}},
+        // Without stamps nothing can be paired: every message is taken at once.
+        {"unstamped events are recorded as they come",
+         {{10ms, Down(kVkB), 0, O::Recorded},
+          {50ms, Up(kVkB), 0, O::Recorded},
+          {0ms, Down(kVkB), 0, O::Recorded},
+          {50ms, Up(kVkB), 0, O::Recorded}},
+         {"B/down/50", "B/up/0", "B/down/50", "B/up/30"}},
+        {"an unstamped event records a held-back release first",
+         {{10ms, Down(kVkB), 1000, O::Recorded},
+          {50ms, Up(kVkB), 1050, O::HeldBack},
+          {10ms, Down(kVkB), 0, O::Recorded}},
+         {"B/down/50", "B/up/10", "B/down/30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_.Start(3, named_);
+        for (const Event& event : c.events) {
+            now_ += event.pause;
+            const RecordOutcome outcome =
+                event.message == over ? recorder_.FlushRelease()
+                                      : recorder_.RecordKeyEvent(event.message, event.stamp);
+            EXPECT_EQ(outcome, event.outcome) << "at stamp " << event.stamp;
+        }
+        EXPECT_EQ(Steps(), c.steps);
+    }
+}
+
+// The last release waits for the next event; Stop records it (and a new recording forgets
+// one never recorded).
+TEST_F(RecorderTest, StopRecordsTheHeldBackRelease) {
+    EXPECT_EQ(recorder_.RecordKeyEvent(Down(kVkA), 500), RecordOutcome::Recorded);
+    now_ += 70ms;
+    EXPECT_EQ(recorder_.RecordKeyEvent(Up(kVkA), 570), RecordOutcome::HeldBack);
+    EXPECT_TRUE(recorder_.HasHeldRelease());
+    EXPECT_EQ(recorder_.ReleaseCount(), 0);
+    now_ += 1s;
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"A/down/70", "A/up/30"}));
+    EXPECT_EQ(recorder_.ReleaseCount(), 1);
+    EXPECT_FALSE(recorder_.HasHeldRelease());
+    EXPECT_EQ(recorder_.RecordKeyEvent(Up(kVkA), 600), RecordOutcome::NotRecording);
+    EXPECT_EQ(recorder_.FlushRelease(), RecordOutcome::NotRecording);
+}
+
 // The recorder's source of keys: X keycodes are the physical keys, named as on a US keyboard.
 TEST(PhysicalKeys, XKeycodesGiveVirtualKeys) {
     struct Case {
