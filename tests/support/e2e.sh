@@ -8,6 +8,8 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The autostart choice read and written is the scratch folder's, not the user's.
 export XDG_CONFIG_HOME="$work/config"
+# Nor are the decoded pictures kept in the user's cache.
+export XDG_CACHE_HOME="$work/cache"
 pids=()
 e2e_cleanup() {
     if declare -F e2e_extra_cleanup >/dev/null; then e2e_extra_cleanup; fi
