@@ -119,7 +119,8 @@ driver::ApplyResult MouseDriver::Apply(FileUpdate fileUpdate) {
         // One file update after the sends, with the live values read once the file is ours:
         // a switch the mouse made meanwhile (and saved) is never rolled back.
         std::lock_guard files(FileLock());
-        auto write = [this, config = services_.paths.ConfigPath(), profile, current] {
+        auto write = [this, config = services_.paths.ConfigPath(), profile = profile,
+                      current = current] {
             return settings::SaveApplied(config, profile, current, KeptProfile(profile, current));
         };
         if (fileUpdate == FileUpdate::Now) {
