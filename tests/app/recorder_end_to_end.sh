@@ -69,7 +69,7 @@ keys_since() {  # mark: the keycodes of the key presses the client got after the
     awk -v mark="$1" '/^KeyPress event/ { n++; want = n > mark; next }
         want && /keycode/ { sub(/.*keycode /, ""); sub(/ .*/, ""); print; want = 0 }' "$work/xev.log"
 }
-focus_other() { xdotool windowfocus --sync "$other"; }
+focus_other() { timeout 3 xdotool windowfocus --sync "$other"; }  # looked for again by its callers
 # B typed to the other client arrives, after every key typed before it: so when B is the only
 # key it got since `mark`, none of those reached it and nothing holds the keyboard now.
 b_arrived() { keys_since "$1" | grep -qx 56; }

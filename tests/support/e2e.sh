@@ -10,6 +10,9 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$work/config"
 # Nor are the decoded pictures kept in the user's cache.
 export XDG_CACHE_HOME="$work/cache"
+# xdotool's --sync waits have no end of their own: a window that never shows or takes the
+# focus must fail a check, not hang the whole test until ctest kills it without a word.
+xdotool() { timeout 30 xdotool "$@"; }
 pids=()
 e2e_cleanup() {
     if declare -F e2e_extra_cleanup >/dev/null; then e2e_extra_cleanup; fi
