@@ -10,6 +10,11 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$work/config"
 # Nor are the decoded pictures kept in the user's cache.
 export XDG_CACHE_HOME="$work/cache"
+# Without a session bus libdbus starts one through the X server (dbus-launch) when the tray
+# asks its questions: a daemon left behind per test display, and under ASan a fork that can
+# deadlock in the child and hang the program. A bus address that leads nowhere makes those
+# questions fail at once, as on a desktop without a bus.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=$work/no-session-bus}"
 # xdotool's --sync waits have no end of their own: a window that never shows or takes the
 # focus must fail a check, not hang the whole test until ctest kills it without a word.
 xdotool() { timeout 30 xdotool "$@"; }
