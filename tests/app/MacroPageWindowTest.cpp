@@ -26,6 +26,7 @@
 #include "app/WindowSession.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::app {
@@ -219,40 +220,14 @@ TEST_F(MacroPageWindowTest, ALanguageSwitchStopsARecordingFirst) {
     EXPECT_EQ(macros::MacroName(session_->Driver().UserMacros().records[0]), name);
 }
 
-// Runs `act` on the next file dialog once it is up, from inside its own loop.
-void WhenDialogShown(std::function<void(QFileDialog&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
-
-void TypeAndAccept(QFileDialog& dialog, const QString& name) {
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setText(name);
-    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton* button : buttons->buttons()) {
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no accept button";
-}
+using test::TypeAndAccept;
+using test::WhenShown;
 
 TEST_F(MacroPageWindowTest, ExportAndImportGoThroughTheDatFileDialogs) {
     ClickMain(mi::kTabAdvanced);
     const macros::UserMacroTable before = session_->Driver().UserMacros();
     bool seen = false;
-    WhenDialogShown([&](QFileDialog& dialog) {
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
         seen = true;
         EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("All Files(*.dat)")});
         EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("dat"));
@@ -267,7 +242,7 @@ TEST_F(MacroPageWindowTest, ExportAndImportGoThroughTheDatFileDialogs) {
     page_->Page().NameList()->setCurrentRow(0);
     ClickAdvanced(ai::kDeleteMacro);
     ASSERT_EQ(session_->Driver().UserMacros().macroCount, before.macroCount - 1);
-    WhenDialogShown([](QFileDialog& dialog) {
+    WhenShown<QFileDialog>([](QFileDialog& dialog) {
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
         TypeAndAccept(dialog, QStringLiteral("mine.dat"));

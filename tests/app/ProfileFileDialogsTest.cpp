@@ -24,6 +24,7 @@
 #include "driver/MouseDriver.h"
 #include "session/DriverSession.h"
 #include "settings/SettingsFile.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::app {
@@ -31,36 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `act` on the next modal box of type T once it is up, from inside its own loop.
-template <typename T>
-void WhenShown(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* box = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*box);
-    });
-    timer->start();
-}
-
-// Types `name` into the dialog's file name field and presses its accept button.
-void TypeAndAccept(QFileDialog& dialog, const QString& name) {
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setText(name);
-    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton* button : buttons->buttons()) {
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no accept button";
-}
+using test::TypeAndAccept;
+using test::WhenShown;
 
 QString BoxText(const QMessageBox& box) {
     return box.text();
