@@ -44,20 +44,6 @@ if command -v trayer >/dev/null; then
 else
     echo "no trayer: hiding to the tray and the tray menu's Exit Driver are not tried"
 fi
-# Clicks entry N (1-based) of the open two-entry tray menu: entries are 20 pixels high.
-click_menu_entry() {
-    local w
-    for w in $(xdotool search --onlyvisible --class trq-gmouse); do
-        [ "$w" = "$WID" ] && continue
-        eval "$(xdotool getwindowgeometry --shell --prefix M_ "$w")"
-        if [ "$M_HEIGHT" -ge 40 ] && [ "$M_HEIGHT" -lt 100 ]; then
-            xdotool mousemove $((M_X + M_WIDTH / 2)) \
-                $((M_Y + (M_HEIGHT - 40) / 2 + 20 * ($1 - 1) + 10)) click 1
-            return 0
-        fi
-    done
-    return 1
-}
 
 # --- the other X client: a window with the input focus, printing every key it gets ---
 xev -name other-client -geometry 120x80+880+660 >"$work/xev.log" &

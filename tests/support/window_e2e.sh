@@ -25,3 +25,19 @@ click_tray_icon() {  # xdotool click arguments, e.g. 3 or "--repeat 2 1"
     done
     return 1
 }
+
+# Clicks entry N (1-based) of the open two-entry tray menu (entries are 20 pixels high); the
+# script keeps its main window's id in WID.
+click_menu_entry() {
+    local w
+    for w in $(xdotool search --onlyvisible --class trq-gmouse); do
+        [ "$w" = "${WID:-}" ] && continue
+        eval "$(xdotool getwindowgeometry --shell --prefix M_ "$w")"
+        if [ "$M_HEIGHT" -ge 40 ] && [ "$M_HEIGHT" -lt 100 ]; then
+            xdotool mousemove $((M_X + M_WIDTH / 2)) \
+                $((M_Y + (M_HEIGHT - 40) / 2 + 20 * ($1 - 1) + 10)) click 1
+            return 0
+        fi
+    done
+    return 1
+}
