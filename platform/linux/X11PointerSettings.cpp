@@ -21,6 +21,7 @@
 
 #include "platform/DesktopSettingsFactory.h"
 #include "platform/linux/DesktopBackends.h"
+#include "platform/linux/LoadedSymbol.h"
 
 namespace trq::platform {
 namespace {
@@ -68,27 +69,21 @@ struct XcbInput {
     decltype(&xcb_input_xi_change_property_checked) changeProperty;
 };
 
-template <typename Function>
-bool Find(void* library, const char* name, Function& out) {
-    out = reinterpret_cast<Function>(::dlsym(library, name));
-    return out != nullptr;
-}
-
 const Xcb* LoadXcb() {
     static const std::optional<Xcb> xcb = []() -> std::optional<Xcb> {
         void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) return std::nullopt;
         Xcb x{};
         const bool found =
-            Find(library, "xcb_connect", x.connect) &&
-            Find(library, "xcb_connection_has_error", x.hasError) &&
-            Find(library, "xcb_disconnect", x.disconnect) &&
-            Find(library, "xcb_get_pointer_control", x.getPointerControl) &&
-            Find(library, "xcb_get_pointer_control_reply", x.getPointerControlReply) &&
-            Find(library, "xcb_change_pointer_control_checked", x.changePointerControl) &&
-            Find(library, "xcb_request_check", x.requestCheck) &&
-            Find(library, "xcb_intern_atom", x.internAtom) &&
-            Find(library, "xcb_intern_atom_reply", x.internAtomReply);
+            FindSymbol(library, "xcb_connect", x.connect) &&
+            FindSymbol(library, "xcb_connection_has_error", x.hasError) &&
+            FindSymbol(library, "xcb_disconnect", x.disconnect) &&
+            FindSymbol(library, "xcb_get_pointer_control", x.getPointerControl) &&
+            FindSymbol(library, "xcb_get_pointer_control_reply", x.getPointerControlReply) &&
+            FindSymbol(library, "xcb_change_pointer_control_checked", x.changePointerControl) &&
+            FindSymbol(library, "xcb_request_check", x.requestCheck) &&
+            FindSymbol(library, "xcb_intern_atom", x.internAtom) &&
+            FindSymbol(library, "xcb_intern_atom_reply", x.internAtomReply);
         if (!found) return std::nullopt;
         return x;
     }();
@@ -101,16 +96,16 @@ const XcbInput* LoadXcbInput() {
         if (library == nullptr) return std::nullopt;
         XcbInput x{};
         const bool found =
-            Find(library, "xcb_input_xi_query_version", x.queryVersion) &&
-            Find(library, "xcb_input_xi_query_version_reply", x.queryVersionReply) &&
-            Find(library, "xcb_input_xi_query_device", x.queryDevice) &&
-            Find(library, "xcb_input_xi_query_device_reply", x.queryDeviceReply) &&
-            Find(library, "xcb_input_xi_query_device_infos_iterator", x.deviceInfos) &&
-            Find(library, "xcb_input_xi_device_info_next", x.deviceInfoNext) &&
-            Find(library, "xcb_input_xi_get_property", x.getProperty) &&
-            Find(library, "xcb_input_xi_get_property_reply", x.getPropertyReply) &&
-            Find(library, "xcb_input_xi_get_property_items", x.propertyItems) &&
-            Find(library, "xcb_input_xi_change_property_checked", x.changeProperty);
+            FindSymbol(library, "xcb_input_xi_query_version", x.queryVersion) &&
+            FindSymbol(library, "xcb_input_xi_query_version_reply", x.queryVersionReply) &&
+            FindSymbol(library, "xcb_input_xi_query_device", x.queryDevice) &&
+            FindSymbol(library, "xcb_input_xi_query_device_reply", x.queryDeviceReply) &&
+            FindSymbol(library, "xcb_input_xi_query_device_infos_iterator", x.deviceInfos) &&
+            FindSymbol(library, "xcb_input_xi_device_info_next", x.deviceInfoNext) &&
+            FindSymbol(library, "xcb_input_xi_get_property", x.getProperty) &&
+            FindSymbol(library, "xcb_input_xi_get_property_reply", x.getPropertyReply) &&
+            FindSymbol(library, "xcb_input_xi_get_property_items", x.propertyItems) &&
+            FindSymbol(library, "xcb_input_xi_change_property_checked", x.changeProperty);
         if (!found) return std::nullopt;
         return x;
     }();
