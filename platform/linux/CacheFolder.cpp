@@ -1,11 +1,11 @@
 #include "platform/CacheFolder.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "platform/ExecutableFolder.h"
 #include "platform/RuntimeFolder.h"
 
 namespace trq::platform {
@@ -13,22 +13,14 @@ namespace {
 
 constexpr char kProgramFolder[] = "trq-gmouse";
 
-std::filesystem::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_dir) {
-        return entry->pw_dir;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::filesystem::path PrepareUserCacheFolder() {
     std::filesystem::path base;
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/') {
         base = cache;
-    } else if (const std::filesystem::path home = HomeFolder(); !home.empty()) {
-        base = home / ".cache";
+    } else if (const auto home = UserHome(); home && !home->empty() && home->front() == '/') {
+        base = std::filesystem::path(*home) / ".cache";
     } else {
         return {};
     }

@@ -24,7 +24,13 @@ std::optional<std::string> Variable(const char* name) {
     return std::string(value);
 }
 
-// $HOME as the shells see it; the password database only when it is unset.
+bool HasSkins(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder / "skins", ec);
+}
+
+}  // namespace
+
 std::optional<std::string> UserHome() {
     if (auto home = Variable("HOME")) return home;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -37,13 +43,6 @@ std::optional<std::string> UserHome() {
     }
     return std::string(found->pw_dir);
 }
-
-bool HasSkins(const fs::path& folder) {
-    std::error_code ec;
-    return fs::is_directory(folder / "skins", ec);
-}
-
-}  // namespace
 
 fs::path ExecutableFolder() {
     std::error_code ec;
