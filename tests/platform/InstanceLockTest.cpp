@@ -14,6 +14,7 @@
 #include "platform/HomeWriteLock.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeFolder.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::platform {
@@ -33,31 +34,7 @@ mode_t ModeOf(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
-// Sets an environment variable for the test's life.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(RuntimeFolder, PrivateFolderIsMadeOrRefused) {
     test::TempDir dir;
