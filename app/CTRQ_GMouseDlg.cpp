@@ -114,7 +114,7 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     // first paint, after the apply, should be quick.
     steps.whileMouseSettles = [&] {
         WarmUpTexts();
-        pictures_ = preload.TakePictures(layouts_);
+        pictures_ = preload.TakePictures();
         DecodeHoverPictures();
     };
     startUp_ = session_.StartUp(steps);
@@ -263,10 +263,8 @@ void CTRQ_GMouseDlg::paintEvent(QPaintEvent* event) {
     if (!pictures_) return;
     skin::PaintPlan plan = CurrentPlan();
     const QRegion& region = event->region();
-    painter_.Paint(plan, *pictures_, canvas_, region);
     QPainter painter(this);
-    for (const QRect& r : region)
-        painter.drawImage(r.topLeft(), canvas_, r);
+    painter_.Paint(plan, *pictures_, painter, region);
     if (plan.page != shownPlan_.page || plan.font != shownPlan_.font ||
         plan.ops != shownPlan_.ops) {
         // A change nobody refreshed for. This paint may not even reach the screen (a grab),
@@ -688,7 +686,6 @@ void CTRQ_GMouseDlg::hideEvent(QHideEvent* event) {
     UpdatePreviewRunning();
     // A window in the tray may stay there for days: it keeps no pictures meanwhile.
     if (pictures_) pictures_->Release();
-    canvas_ = QImage();
 }
 
 void CTRQ_GMouseDlg::changeEvent(QEvent* event) {

@@ -192,7 +192,6 @@ class CTRQ_GMouseDlg : public QWidget {
     QRegion windowRegion_;
     QRegion hoverRegion_;
     skinui::PlanPainter painter_;
-    QImage canvas_;
     // The plan the screen shows once the pending paints are done.
     skin::PaintPlan shownPlan_;
 

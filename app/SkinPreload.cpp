@@ -4,13 +4,25 @@
 
 #include "platform/MemoryPolicy.h"
 #include "skin/PaintPlan.h"
-#include "skin/SkinIndexMap.h"
 #include "skin/ui/SkinFonts.h"
 
 namespace trq::app {
 namespace {
 
 constexpr char kMaskPicture[] = "main_mask.jpg";
+
+// A page's other pictures are its normal picture with a few controls (and the LED preview)
+// drawn differently: only those parts are kept of them.
+void KeepStatePicturesAsDifferences(skinui::SkinPictures& pictures) {
+    for (const skin::Page page : {skin::Page::Main, skin::Page::Advanced, skin::Page::Color}) {
+        const std::string_view normal = skin::PictureFile(page, skin::Picture::Normal);
+        for (const skin::Picture p :
+             {skin::Picture::Over, skin::Picture::Down, skin::Picture::Gray, skin::Picture::Blue}) {
+            const std::string_view file = skin::PictureFile(page, p);
+            if (!file.empty()) pictures.KeepDifference(file, normal);
+        }
+    }
+}
 
 }  // namespace
 
@@ -32,10 +44,11 @@ SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Langu
             std::unique_ptr<skinui::SkinPictures> pictures;
             if (size) {
                 pictures = std::make_unique<skinui::SkinPictures>(skinFolder, *size, cache);
+                KeepStatePicturesAsDifferences(*pictures);
                 // The hover pictures are only drawn under the pointer: they wait until after the
                 // first paint (SkinPictures::DecodeAhead).
                 for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
-                    pictures->Picture(skin::PictureFile(page, p));
+                    pictures->Keep(skin::PictureFile(page, p));
                 }
             }
             // Once the first paint's needs are met.
@@ -62,18 +75,8 @@ skinui::MaskLoad SkinPreload::TakeMask() {
     return mask_.get();
 }
 
-std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures(const skin::SkinLayouts& layouts) {
-    std::unique_ptr<skinui::SkinPictures> pictures = pictures_.get();
-    if (!pictures) return nullptr;
-    // Those two are drawn in the preview area only.
-    if (layouts.color.areas.size() > skin::coloritem::kPreview) {
-        const skin::SkinRect& preview = layouts.color.areas[skin::coloritem::kPreview];
-        const QRect area(preview.x, preview.y, preview.width, preview.height);
-        for (const skin::Picture p : {skin::Picture::Gray, skin::Picture::Blue}) {
-            pictures->KeepOnly(skin::PictureFile(skin::Page::Color, p), area);
-        }
-    }
-    return pictures;
+std::unique_ptr<skinui::SkinPictures> SkinPreload::TakePictures() {
+    return pictures_.get();
 }
 
 }  // namespace trq::app

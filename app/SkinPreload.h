@@ -16,7 +16,6 @@
 #include "base/Language.h"
 #include "skin/Page.h"
 #include "skin/PictureCache.h"
-#include "skin/SkinLayout.h"
 #include "skin/ui/SkinPictures.h"
 #include "skin/ui/WindowShape.h"
 
@@ -39,9 +38,9 @@ class SkinPreload {
     // The window's pictures (of the mask's size), the page's normal and pressed pictures
     // already decoded (those refused wait in its TakeProblems()); null when the mask is missing or
     // refused. Waits for them and for the mask. Once. The object is the caller's from then
-    // on, to be used on the window thread. Of the Color page's LED preview pictures only
-    // the preview area is kept.
-    std::unique_ptr<skinui::SkinPictures> TakePictures(const skin::SkinLayouts& layouts);
+    // on, to be used on the window thread. Of each page's other pictures (hover, pressed, LED
+    // preview) only where they differ from its normal picture is kept.
+    std::unique_ptr<skinui::SkinPictures> TakePictures();
 
   private:
     skin::PictureCache cache_;

@@ -320,10 +320,15 @@ int Parent(const std::string& self, fs::path home, bool startOnly, bool resident
     // They take turns, so that all see the same load.
     std::vector<double> bareMs, labelMs, realMs, coldMs;
     std::vector<double> bareCpu, labelCpu, realCpu, coldCpu;
-    // A child ends at its first paint, maybe before its cache writes are over: a few starts
-    // fill the cache.
-    for (int i = 0; i < 3; ++i)
-        TimeStart(exe, real, runtime, cache);
+    // A timed child ends at its first paint, before the pictures it decodes after that are
+    // written to the cache: the cache is filled by a start that stays a while, as a session
+    // before this one would have.
+    {
+        Child filler(exe, {"--child", "real-resident", QString::fromStdString(work.string())},
+                     runtime, cache);
+        if (filler.WaitForLine("shown").isEmpty()) return 1;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
     for (int i = 0; i < (residentOnly ? 0 : kStartRuns); ++i) {
         const StartTime b = TimeStart(bareExe, {}, runtime, cache);
         const StartTime l = TimeStart(bareExe, {"--label"}, runtime, cache);

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <utility>
 #include <variant>
 
-#include "skin/ui/CopySkinArea.h"
 #include "skin/ui/SkinFonts.h"
 
 namespace trq::skinui {
@@ -34,18 +33,6 @@ QRect OnCanvas(const skin::SkinRect& area, const QRect& window) {
     if (right <= left || bottom <= top) return {};
     return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
             static_cast<int>(bottom - top)};
-}
-
-skin::SkinRect ToSkin(const QRect& r) {
-    return {r.x(), r.y(), r.width(), r.height()};
-}
-
-void FillArea(QImage& canvas, const QRect& area, skin::SkinColor color) {
-    const QRgb pixel = qRgb(color.r, color.g, color.b);
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        std::fill(row + area.left(), row + area.right() + 1, pixel);
-    }
 }
 
 }  // namespace
@@ -127,26 +114,35 @@ void PlanPainter::PrepareTexts(const skin::PaintPlan& plan) {
 }
 
 void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas) {
-    const QImage& normal = pictures.Picture(skin::PictureFile(plan.page, skin::Picture::Normal));
-    Paint(plan, pictures, canvas, QRegion(normal.rect()));
+    Paint(plan, pictures, canvas, QRegion(QRect(QPoint(0, 0), pictures.WindowSize())));
 }
 
 void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas,
                         const QRegion& region) {
-    const QImage& normal = pictures.Picture(skin::PictureFile(plan.page, skin::Picture::Normal));
-    if (canvas.size() != normal.size() || canvas.format() != normal.format()) {
-        canvas = QImage(normal.size(), normal.format());
+    if (canvas.size() != pictures.WindowSize() || canvas.format() != kPictureFormat) {
+        canvas = QImage(pictures.WindowSize(), kPictureFormat);
     }
-    const QRect window = canvas.rect();
+    if (canvas.isNull()) return;
+    QPainter painter(&canvas);
+    Paint(plan, pictures, painter, region);
+}
+
+void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QPainter& painter,
+                        const QRegion& region) {
+    const QRect window(QPoint(0, 0), pictures.WindowSize());
     const QRegion clip = region & window;
     if (clip.isEmpty()) return;
     const QRect clipBounds = clip.boundingRect();
+    painter.save();
+    // Copies and fills are cut to the region's rectangles by hand (a plain rectangle copies
+    // fastest); texts are clipped to it.
+    painter.setClipping(false);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const std::string_view normal = skin::PictureFile(plan.page, skin::Picture::Normal);
     for (const QRect& r : clip)
-        CopySkinArea(canvas, normal, ToSkin(r));
+        pictures.DrawTo(painter, normal, r);
 
-    // The painter only for texts: copies and fills write the pixels directly, and the two
-    // must not overlap in time.
-    std::optional<QPainter> painter;
+    bool drawingText = false;
     const FontAndMetrics& font = Of(plan.font);
     for (const skin::PaintOp& op : plan.ops) {
         if (const auto* copy = std::get_if<skin::CopyOp>(&op)) {
@@ -154,34 +150,41 @@ void PlanPainter::Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QIm
             if (file.empty()) continue;
             const QRect area = OnCanvas(copy->area, window);
             if (!area.intersects(clipBounds)) continue;
-            painter.reset();
+            if (std::exchange(drawingText, false)) PrepareForPictures(painter);
             for (const QRect& r : clip) {
                 const QRect part = area & r;
-                if (!part.isEmpty()) pictures.CopyTo(canvas, file, part);
+                if (!part.isEmpty()) pictures.DrawTo(painter, file, part);
             }
         } else if (const auto* fill = std::get_if<skin::FillOp>(&op)) {
             const QRect area = OnCanvas(fill->area, window);
             if (!area.intersects(clipBounds)) continue;
-            painter.reset();
+            if (std::exchange(drawingText, false)) PrepareForPictures(painter);
+            const QColor color(fill->color.r, fill->color.g, fill->color.b);
             for (const QRect& r : clip) {
                 const QRect part = area & r;
-                if (!part.isEmpty()) FillArea(canvas, part, fill->color);
+                if (!part.isEmpty()) painter.fillRect(part, color);
             }
         } else if (const auto* text = std::get_if<skin::TextOp>(&op)) {
             const PlacedText placed = Place(plan.font, *text, window);
             // Off the canvas (also where a far-away origin would overflow the baseline), or
             // outside what is painted now.
             if (placed.bounds.isEmpty() || !clip.intersects(placed.bounds)) continue;
-            if (!painter) {
-                painter.emplace(&canvas);
-                painter->setFont(font.font);
-                painter->setBackgroundMode(Qt::TransparentMode);
-                painter->setClipRegion(clip);
+            if (!std::exchange(drawingText, true)) {
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.setFont(font.font);
+                painter.setBackgroundMode(Qt::TransparentMode);
+                painter.setClipRegion(clip);
             }
-            painter->setPen(QColor(text->color.r, text->color.g, text->color.b));
-            painter->drawStaticText(placed.origin, placed.laidOut->text);
+            painter.setPen(QColor(text->color.r, text->color.g, text->color.b));
+            painter.drawStaticText(placed.origin, placed.laidOut->text);
         }
     }
+    painter.restore();
+}
+
+void PlanPainter::PrepareForPictures(QPainter& painter) {
+    painter.setClipping(false);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
 }
 
 QRegion PlanPainter::ChangedArea(const skin::PaintPlan& before, const skin::PaintPlan& after,

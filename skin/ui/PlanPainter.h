@@ -1,13 +1,15 @@
 #pragma once
 
 // Executes a paint plan (skin/PaintPlan.h) with Qt: copies from the page's kept pictures,
-// bar fills and texts, composed off-screen so the window shows the result in one step.
+// bar fills and texts, straight into what the window shows (Qt's own off-screen buffer of
+// the window, so the result still shows in one step) or onto a picture.
 // A paint may be limited to a region, and two plans compared for the area where they
 // differ, so a change repaints only what it changes.
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
@@ -27,18 +29,22 @@ class PlanPainter {
   public:
     PlanPainter();
 
-    // Paints `plan` on `canvas`: first the page's normal picture, then every operation in
-    // order: copies of an area from the named picture of the plan's page, solid fills, and
-    // texts in the plan's font, measured and placed by skin::TextOrigin, transparent
-    // background. The canvas becomes the window size of `pictures` in kPictureFormat; it is
-    // reused without a new allocation when it already is. Missing pictures draw as neutral
-    // pictures; areas outside the window are clipped. Never fails.
-    void Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas);
-    // The same inside `region` only: pixels there come out as a whole paint would make
-    // them; the canvas outside keeps what it had (garbage when the canvas was remade).
-    // Operations wholly outside the region are skipped.
+    // Paints `plan` with `painter` inside `region`: first the page's normal picture, then
+    // every operation in order: copies of an area from the named picture of the plan's
+    // page, solid fills, and texts in the plan's font, measured and placed by
+    // skin::TextOrigin, transparent background. Pixels inside the region come out as a
+    // whole paint would make them; nothing outside it is touched, and operations wholly
+    // outside it are skipped. Missing pictures draw as neutral pictures; areas outside the
+    // window size of `pictures` are clipped. The painter's state is as it was afterwards.
+    // Never fails.
+    void Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QPainter& painter,
+               const QRegion& region);
+    // The same on `canvas`, which becomes the window size of `pictures` in kPictureFormat
+    // (reused without a new allocation when it already is; garbage outside the region when
+    // it was remade); without a region, the whole window.
     void Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas,
                const QRegion& region);
+    void Paint(const skin::PaintPlan& plan, SkinPictures& pictures, QImage& canvas);
 
     // Where painting `after` can differ from painting `before`: the areas of the
     // operations one has and the other lacks (texts with their ink). Everywhere else the
@@ -77,6 +83,7 @@ class PlanPainter {
     };
 
     const FontAndMetrics& Of(skin::SkinFont font) const;
+    static void PrepareForPictures(QPainter& painter);
     const LaidOutText& LayOut(skin::SkinFont font, const std::string& text);
     PlacedText Place(skin::SkinFont font, const skin::TextOp& op, const QRect& window);
     // Every pixel an operation may touch.

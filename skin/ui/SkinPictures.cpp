@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "base/FileIo.h"
+#include "skin/ui/PictureDifference.h"
 
 namespace trq::skinui {
 namespace {
@@ -250,11 +251,11 @@ SkinPictures::~SkinPictures() {
 }
 
 SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole) {
-    const auto only = keepOnly_.find(relativeName);
-    const bool partial = only != keepOnly_.end() && !whole;
+    const auto base = differenceFrom_.find(relativeName);
+    const bool difference = base != differenceFrom_.end() && !whole;
     if (const auto it = kept_.find(relativeName); it != kept_.end()) {
-        if (!partial && it->second.areaOnly) {
-            kept_.erase(it);  // only an area is kept; the whole picture is read again below
+        if (!difference && it->second.IsDifference()) {
+            kept_.erase(it);  // only the difference is kept; the whole picture is read again below
         } else {
             return it->second;
         }
@@ -262,9 +263,12 @@ SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole
 
     Kept kept;
     SkinImage read;
+    std::optional<DifferingParts> madeAhead;
     if (const auto ahead = ahead_.find(relativeName); ahead != ahead_.end()) {
-        read = ahead->second.get();
+        Ahead decoded = ahead->second.get();
         ahead_.erase(ahead);
+        read = std::move(decoded.read);
+        if (difference && decoded.base == base->second) madeAhead = std::move(decoded.difference);
     } else {
         read = ReadSkinImage(skinFolder_, relativeName, windowSize_, cache_);
     }
@@ -280,13 +284,30 @@ SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole
             problems_.push_back(std::move(read.result));
         }
     }
-    if (partial) {
-        const QRect area = only->second & kept.image.rect();
-        kept.image = kept.image.copy(area);  // a deep copy: the whole picture is freed
-        kept.origin = area.topLeft();
-        kept.areaOnly = true;
+    if (madeAhead && !kept.missing) {
+        kept.difference = std::move(*madeAhead);
+        kept.base = base->second;
+        kept.image = QImage();
+    } else if (difference) {
+        KeepAsDifference(kept, base->second);
     }
     return kept_.insert_or_assign(std::string(relativeName), std::move(kept)).first->second;
+}
+
+void SkinPictures::KeepAsDifference(Kept& kept, const std::string& base) {
+    if (kept.IsDifference()) return;
+    kept.difference = CopyDifferingParts(kept.image, Load(base, true).image);
+    kept.base = base;
+    kept.image = QImage();  // the whole picture is freed
+}
+
+const QImage* SkinPictures::LoadedBase(std::string_view relativeName, std::string* base) const {
+    const auto from = differenceFrom_.find(relativeName);
+    if (from == differenceFrom_.end()) return nullptr;
+    const auto kept = kept_.find(from->second);
+    if (kept == kept_.end() || kept->second.IsDifference()) return nullptr;
+    *base = from->second;
+    return &kept->second.image;
 }
 
 void SkinPictures::CacheLater(const SkinImage& read) {
@@ -312,50 +333,58 @@ const QImage& SkinPictures::Picture(std::string_view relativeName) {
     return Load(relativeName, true).image;
 }
 
-void SkinPictures::CopyTo(QImage& dest, std::string_view relativeName, const QRect& area) {
-    const QRect part = area & dest.rect();
+void SkinPictures::Keep(std::string_view relativeName) {
+    Load(relativeName, false);
+}
+
+void SkinPictures::DrawTo(QPainter& painter, std::string_view relativeName, const QRect& area) {
+    const QRect part = area & QRect(QPoint(0, 0), windowSize_);
     if (part.isEmpty()) return;
-    const Kept* kept = &Load(relativeName, false);
-    if (!QRect(kept->origin, kept->image.size()).contains(part)) {
-        kept = &Load(relativeName, true);
-    }
-    const QRect from = (part & QRect(kept->origin, kept->image.size())).translated(-kept->origin);
-    if (from.isEmpty()) return;
-    const QRect to = from.translated(kept->origin);
-    if (dest.format() != kept->image.format()) {
-        QPainter painter(&dest);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(to.topLeft(), kept->image, from);
+    const Kept& kept = Load(relativeName, false);
+    if (!kept.IsDifference()) {
+        painter.drawImage(part.topLeft(), kept.image, part & kept.image.rect());
         return;
     }
-    const auto bytes = static_cast<std::size_t>(from.width()) * 4;
-    for (int y = 0; y < from.height(); ++y) {
-        std::memcpy(
-            dest.scanLine(to.top() + y) + static_cast<std::size_t>(to.left()) * 4,
-            kept->image.constScanLine(from.top() + y) + static_cast<std::size_t>(from.left()) * 4,
-            bytes);
+    const QImage& base = Load(kept.base, true).image;
+    painter.drawImage(part.topLeft(), base, part & base.rect());
+    for (const DifferingParts::Part& piece : kept.difference.parts) {
+        const QRect shown = piece.area & part;
+        if (!shown.isEmpty()) {
+            painter.drawImage(shown.topLeft(), piece.image,
+                              shown.translated(-piece.area.topLeft()));
+        }
     }
 }
 
-void SkinPictures::KeepOnly(std::string_view relativeName, const QRect& area) {
-    keepOnly_.insert_or_assign(std::string(relativeName), area);
-    const auto it = kept_.find(relativeName);
-    if (it == kept_.end() || it->second.areaOnly) return;
-    const QRect part = area & it->second.image.rect();
-    it->second.image = it->second.image.copy(part);
-    it->second.origin = part.topLeft();
-    it->second.areaOnly = true;
+void SkinPictures::KeepDifference(std::string_view relativeName, std::string_view baseName) {
+    // A base is drawn whole: one kept as a difference itself would have nothing under it.
+    if (relativeName == baseName || differenceFrom_.contains(baseName)) return;
+    differenceFrom_.insert_or_assign(std::string(relativeName), std::string(baseName));
+    if (const auto it = kept_.find(relativeName); it != kept_.end()) {
+        KeepAsDifference(it->second, std::string(baseName));
+    }
 }
 
 void SkinPictures::DecodeAhead(std::string_view relativeName) {
     if (kept_.contains(relativeName) || ahead_.contains(relativeName)) return;
-    std::future<SkinImage> decoding;
+    // Its difference from its base is made on the worker too, when the base is at hand.
+    std::string base;
+    const QImage* loadedBase = LoadedBase(relativeName, &base);
+    std::future<Ahead> decoding;
     try {
         decoding =
-            std::async(std::launch::async, [folder = skinFolder_, size = windowSize_,
-                                            cache = cache_, name = std::string(relativeName)] {
-                return ReadSkinImage(folder, name, size, cache);
-            });
+            std::async(std::launch::async,
+                       [folder = skinFolder_, size = windowSize_, cache = cache_,
+                        name = std::string(relativeName), base = std::move(base),
+                        baseImage = loadedBase != nullptr ? *loadedBase : QImage()]() mutable {
+                           Ahead ahead;
+                           ahead.read = ReadSkinImage(folder, name, size, cache);
+                           if (!baseImage.isNull() && !ahead.read.image.isNull()) {
+                               ahead.difference = CopyDifferingParts(ahead.read.image, baseImage);
+                               ahead.base = std::move(base);
+                           }
+                           return ahead;
+                       });
     } catch (const std::system_error&) {
         return;  // no thread to spare: Picture() decodes it when it is needed
     }

@@ -13,12 +13,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +29,7 @@
 
 #include "base/FileResult.h"
 #include "skin/PictureCache.h"
+#include "skin/ui/PictureDifference.h"
 
 namespace trq::skinui {
 
@@ -104,15 +107,22 @@ class SkinPictures {
     // valid until Release() or destruction.
     const QImage& Picture(std::string_view relativeName);
 
-    // Copies `area` of the picture to the same place of `dest` (kPictureFormat), clipped to
-    // both; as CopySkinArea(dest, Picture(name), area), but it also serves a picture of
-    // which only an area is kept (KeepOnly).
-    void CopyTo(QImage& dest, std::string_view relativeName, const QRect& area);
+    // Decodes the picture now, if it is not kept yet, and keeps it as Picture() or DrawTo()
+    // would: whole, or as its difference (KeepDifference).
+    void Keep(std::string_view relativeName);
 
-    // Only `area` of the picture is drawn: from its next load on (and at once, if it is kept
-    // now) the rest is dropped. A copy reaching outside the area, or Picture(), loads the
-    // whole picture again, so a wrong area costs time, never pixels.
-    void KeepOnly(std::string_view relativeName, const QRect& area);
+    // Draws `area` of the picture at the same place with `painter` (unscaled, opaque), clipped
+    // to the picture; as drawing from Picture(name), but it also serves a picture kept as its
+    // difference (KeepDifference) without making it whole again.
+    void DrawTo(QPainter& painter, std::string_view relativeName, const QRect& area);
+
+    // The picture is kept as the areas where it differs from the picture `baseName` (see
+    // DifferingAreas): from its next load on, and at once if it is kept now. Drawing it
+    // draws the base there and the kept areas over it, so it shows exactly as the whole
+    // picture would; Picture() loads the whole picture again. For a page's hover, pressed and
+    // LED preview pictures, which differ from the page's normal picture in a few places.
+    // Nothing changes when `baseName` is itself kept as a difference.
+    void KeepDifference(std::string_view relativeName, std::string_view baseName);
 
     // Starts decoding the picture on a worker, so that its first Picture() only takes the
     // result (waiting for it if need be). Nothing happens for a picture already kept or
@@ -140,24 +150,36 @@ class SkinPictures {
 
   private:
     struct Kept {
-        QImage image;
-        QPoint origin;          // where the image's top-left pixel is in the picture
-        bool areaOnly = false;  // only the KeepOnly area is kept
+        QImage image;               // the whole picture; null when kept as a difference
+        DifferingParts difference;  // from `base`
+        std::string base;
         bool missing = false;
+        bool IsDifference() const { return image.isNull(); }
+    };
+    // A picture decoded ahead, with its difference from its base when it has one.
+    struct Ahead {
+        SkinImage read;
+        std::string base;
+        std::optional<DifferingParts> difference;
     };
 
     // The picture kept under that name, loaded when it is not; `whole` loads the whole
-    // picture where only an area is kept.
+    // picture where only its difference is kept.
     Kept& Load(std::string_view relativeName, bool whole);
+    // Replaces a whole kept picture by its difference from `base`, loading the base.
+    void KeepAsDifference(Kept& kept, const std::string& base);
+    // The base of the picture and its kept whole picture, when it is kept as a difference
+    // and the base is loaded; null otherwise.
+    const QImage* LoadedBase(std::string_view relativeName, std::string* base) const;
     void CacheLater(const SkinImage& read);
 
     QString skinFolder_;
     QSize windowSize_;
     skin::PictureCache cache_;
     std::map<std::string, Kept, std::less<>> kept_;
-    std::map<std::string, QRect, std::less<>> keepOnly_;
+    std::map<std::string, std::string, std::less<>> differenceFrom_;  // name -> base
     std::vector<std::future<void>> cacheWrites_;
-    std::map<std::string, std::future<SkinImage>, std::less<>> ahead_;  // see DecodeAhead
+    std::map<std::string, std::future<Ahead>, std::less<>> ahead_;  // see DecodeAhead
     std::vector<base::FileResult> problems_;
     std::set<std::string, std::less<>> reported_;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -185,31 +186,53 @@ TEST_F(SkinPictureCacheTest, TheCachedMaskRegionIsTheBuiltOne) {
     }
 }
 
-TEST_F(SkinPictureCacheTest, APictureKeptInAnAreaCopiesAsTheWholePicture) {
-    const QRect area(10, 5, 12, 9);
-    struct Case {
-        const char* what;
-        QRect copied;
+// A hover picture: the normal one with two controls drawn differently, one of them across
+// a tile's edge and one in the partial tiles at the corner.
+QImage Hovered() {
+    QImage image = Pattern(0);
+    for (const QRect& control : {QRect(3, 4, 5, 5), QRect(14, 10, 7, 9), QRect(36, 27, 4, 3)}) {
+        for (int y = control.top(); y <= control.bottom(); ++y) {
+            for (int x = control.left(); x <= control.right(); ++x)
+                image.setPixel(x, y, qRgb(255 - x, 40, 200 - y));
+        }
+    }
+    return image;
+}
+
+TEST_F(SkinPictureCacheTest, APictureKeptAsADifferenceDrawsAsTheWholePicture) {
+    Save("main_over.png", Hovered());
+    const QRect cases[] = {
+        QRect(4, 5, 2, 2),      // inside a control
+        QRect(0, 0, 16, 16),    // a whole tile with a control in it
+        QRect(10, 8, 20, 14),   // a control and what is around it
+        QRect(20, 0, 10, 8),    // where both pictures are the same
+        QRect(0, 0, 40, 30),    // all of it
+        QRect(30, 20, 40, 40),  // past the picture
     };
-    const Case cases[] = {
-        {"inside the area", QRect(12, 6, 5, 5)},
-        {"the area itself", area},
-        {"reaching outside it", QRect(0, 0, 30, 20)},
-        {"past the picture", QRect(30, 20, 40, 40)},
-    };
-    for (const bool keptBefore : {false, true}) {
-        for (const Case& c : cases) {
-            SkinPictures pictures(folder_.path(), kSize);
-            if (keptBefore) pictures.Picture("main_normal.png");
-            pictures.KeepOnly("main_normal.png", area);
-            QImage got(kSize, kPictureFormat);
-            got.fill(Qt::black);
-            QImage want = got;
-            pictures.CopyTo(got, "main_normal.png", c.copied);
-            CopySkinArea(want, Pattern(0),
-                         {c.copied.x(), c.copied.y(), c.copied.width(), c.copied.height()});
-            EXPECT_EQ(got, want) << c.what << (keptBefore ? ", kept before" : "");
-            EXPECT_EQ(pictures.Picture("main_normal.png"), Pattern(0)) << c.what;
+    enum class Before { Nothing, KeptWhole, DecodedAhead };
+    for (const Before before : {Before::Nothing, Before::KeptWhole, Before::DecodedAhead}) {
+        for (const bool baseKept : {false, true}) {
+            for (const QRect& area : cases) {
+                SkinPictures pictures(folder_.path(), kSize, Cache());
+                if (before == Before::KeptWhole) pictures.Picture("main_over.png");
+                if (baseKept) pictures.Keep("main_normal.png");
+                pictures.KeepDifference("main_over.png", "main_normal.png");
+                // With the base at hand, the difference is made on the worker.
+                if (before == Before::DecodedAhead) pictures.DecodeAhead("main_over.png");
+                QImage got(kSize, kPictureFormat);
+                got.fill(Qt::black);
+                QImage want = got;
+                {
+                    QPainter painter(&got);
+                    pictures.DrawTo(painter, "main_over.png", area);
+                }
+                CopySkinArea(want, Hovered(), {area.x(), area.y(), area.width(), area.height()});
+                EXPECT_EQ(got, want)
+                    << area.x() << "," << area.y() << " " << area.width() << "x" << area.height()
+                    << ", case " << static_cast<int>(before) << (baseKept ? ", base kept" : "");
+                EXPECT_EQ(pictures.Picture("main_over.png"), Hovered());
+                EXPECT_EQ(pictures.Picture("main_normal.png"), Pattern(0));
+            }
         }
     }
 }
