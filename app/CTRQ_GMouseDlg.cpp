@@ -1,7 +1,6 @@
 #include "app/CTRQ_GMouseDlg.h"
 
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -115,7 +114,6 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
     steps.whileMouseSettles = [&] {
         WarmUpTexts();
         pictures_ = preload.TakePictures();
-        DecodeHoverPictures();
     };
     startUp_ = session_.StartUp(steps);
     const std::string problem = startUp_.Problem();
@@ -149,22 +147,6 @@ bool CTRQ_GMouseDlg::OnInitDialog(SkinPreload& preload) {
 
 void CTRQ_GMouseDlg::SaveStartUpFile() {
     if (!ended_) Report(session_.Driver().SaveHeldApply());
-}
-
-void CTRQ_GMouseDlg::DecodeHoverPictures() {
-    const auto decode = [this] {
-        if (pictures_ && isVisible()) {
-            pictures_->DecodeAhead(skin::PictureFile(page_, skin::Picture::Over));
-        }
-    };
-    // The hover pictures are drawn only under the pointer: decoded beside the window once it
-    // is on the screen, unless the pointer is where it will show, so its first paint may
-    // already need them.
-    if (pictures_ && geometry().contains(QCursor::pos())) {
-        pictures_->DecodeAhead(skin::PictureFile(page_, skin::Picture::Over));
-    } else {
-        AfterFirstPaint(*this, decode);
-    }
 }
 
 bool CTRQ_GMouseDlg::StopStartUp() {

@@ -134,7 +134,6 @@ class CTRQ_GMouseDlg : public QWidget {
     skin::PaintState CurrentPaintState() const;
     // Lays out and draws the shown page's texts once, so the first paint finds them ready.
     void WarmUpTexts();
-    void DecodeHoverPictures();  // the page's hover picture, ahead of its first use
     void Repaint(skin::HoverRepaint what);
     // The one way a change reaches the screen: the areas where the plan now differs from
     // the one last asked for are repainted (within `within`, when given), nothing else.

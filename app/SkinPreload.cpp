@@ -45,9 +45,10 @@ SkinPreload::SkinPreload(const QString& skinFolder, skin::Page page, base::Langu
             if (size) {
                 pictures = std::make_unique<skinui::SkinPictures>(skinFolder, *size, cache);
                 KeepStatePicturesAsDifferences(*pictures);
-                // The hover pictures are only drawn under the pointer: they wait until after the
-                // first paint (SkinPictures::DecodeAhead).
-                for (const skin::Picture p : {skin::Picture::Normal, skin::Picture::Down}) {
+                // Every page's first paint copies from all three: its tab and the current profile
+                // are drawn from the hover and pressed pictures.
+                for (const skin::Picture p :
+                     {skin::Picture::Normal, skin::Picture::Down, skin::Picture::Over}) {
                     pictures->Keep(skin::PictureFile(page, p));
                 }
             }

@@ -48,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace trq;
 
-constexpr int kStartRuns = 21;
+constexpr int kStartRuns = 31;
 constexpr int kMoves = 300;  // pointer moves per page
 constexpr int kIdleSeconds = 10;
 constexpr char kTitle[] = "ZQ-K770 GAMING MOUSE";
@@ -353,9 +353,22 @@ int Parent(const std::string& self, fs::path home, bool startOnly, bool resident
         bench::PrintRow("the same with one text label", labelT, "ms");
         bench::PrintRow("trq-gmouse (virtual mouse, default skin)", realT, "ms");
         bench::PrintRow("trq-gmouse, empty picture cache", bench::Summarise(coldMs), "ms");
-        PrintValue("ratio to the label window (target <= 1.2)", realT.medianUs / labelT.medianUs,
-                   "x");
-        PrintValue("ratio to the bare window (target <= 1.5)", realT.medianUs / bareT.medianUs,
+        // Each round's starts follow each other closely: their ratio leaves out the machine's
+        // drift between rounds, which the ratio of the medians keeps.
+        std::vector<double> toLabel;
+        std::vector<double> toBare;
+        for (std::size_t i = 0; i < realMs.size(); ++i) {
+            if (realMs[i] <= 0 || labelMs[i] <= 0 || bareMs[i] <= 0) continue;
+            toLabel.push_back(realMs[i] / labelMs[i]);
+            toBare.push_back(realMs[i] / bareMs[i]);
+        }
+        const double labelRatio = bench::Percentile(toLabel, 0.5);
+        const double bareRatio = bench::Percentile(toBare, 0.5);
+        PrintValue("ratio to the label window, round by round (<= 1.2)", labelRatio, "x");
+        PrintValue("ratio to the bare window, round by round (<= 1.5)", bareRatio, "x");
+        PrintValue("the same from the medians, to the label window",
+                   realT.medianUs / labelT.medianUs, "x");
+        PrintValue("the same from the medians, to the bare window", realT.medianUs / bareT.medianUs,
                    "x");
         bench::PrintRow("processor time until then, bare", bench::Summarise(bareCpu), "ms");
         bench::PrintRow("processor time until then, label", bench::Summarise(labelCpu), "ms");
@@ -363,9 +376,8 @@ int Parent(const std::string& self, fs::path home, bool startOnly, bool resident
         bench::PrintRow("the same, empty picture cache", bench::Summarise(coldCpu), "ms");
         bench::PrintSummary("exec -> first paint, median of " + std::to_string(kStartRuns),
                             bench::Figure(realT.medianUs, "ms", 1) + " (" +
-                                bench::Figure(realT.medianUs / labelT.medianUs, "x label", 2) +
-                                ", " + bench::Figure(realT.medianUs / bareT.medianUs, "x bare", 2) +
-                                ")",
+                                bench::Figure(labelRatio, "x label", 2) + ", " +
+                                bench::Figure(bareRatio, "x bare", 2) + ", round by round)",
                             "label " + bench::Figure(labelT.medianUs, "ms", 1) + ", bare " +
                                 bench::Figure(bareT.medianUs, "ms", 1),
                             "<= 1.2x label, <= 1.5x bare");

@@ -88,9 +88,9 @@ void Open(const QString& path, std::string bytes, Opened& opened) {
     }
 }
 
-// A cache entry's bytes in memory of their own, mapped whole from the start: the pixels are
-// used in place, and a picture-sized read into fresh memory would otherwise fault in its
-// pages one by one.
+// A cache entry's file mapped whole, its pages read in at once: the pixels are used in place,
+// with neither a copy nor fresh memory to clear. The cache replaces an entry by renaming a
+// new file over it and never writes one in place, so a mapped entry keeps its bytes.
 struct EntryMemory {
     void* data = MAP_FAILED;
     std::size_t size = 0;
@@ -116,23 +116,10 @@ std::unique_ptr<EntryMemory, void (*)(void*)> ReadEntry(const std::filesystem::p
         return none;
     }
     const auto size = static_cast<std::size_t>(info.st_size);
-    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (data == MAP_FAILED) {
-        ::close(fd);
-        return none;
-    }
-    std::unique_ptr<EntryMemory, void (*)(void*)> entry(new EntryMemory{data, size}, Unmap);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, static_cast<char*>(data) + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // an error, or the file shrank: the entry checks fail below
-        done += static_cast<std::size_t>(n);
-    }
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
-    if (done < size) return none;
-    return entry;
+    if (data == MAP_FAILED) return none;
+    return {new EntryMemory{data, size}, Unmap};
 }
 
 // The pixels of a trusted cache entry for `source`, used in place; null when there is none.
@@ -143,7 +130,8 @@ QImage CachedImage(const skin::PictureCache& cache, const skin::CacheSource& sou
     const std::string_view bytes(static_cast<const char*>(entry->data), entry->size);
     const std::optional<skin::CachedPixels> pixels = skin::DecodePixelsEntry(bytes, source);
     if (!pixels) return {};
-    uchar* first = static_cast<uchar*>(entry->data) + pixels->offset;
+    // Read-only: anything that would change the picture works on a copy.
+    const uchar* first = static_cast<const uchar*>(entry->data) + pixels->offset;
     return QImage(first, pixels->width, pixels->height, static_cast<qsizetype>(pixels->width) * 4,
                   kPictureFormat, Unmap, entry.release());
 }
@@ -262,16 +250,7 @@ SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole
     }
 
     Kept kept;
-    SkinImage read;
-    std::optional<DifferingParts> madeAhead;
-    if (const auto ahead = ahead_.find(relativeName); ahead != ahead_.end()) {
-        Ahead decoded = ahead->second.get();
-        ahead_.erase(ahead);
-        read = std::move(decoded.read);
-        if (difference && decoded.base == base->second) madeAhead = std::move(decoded.difference);
-    } else {
-        read = ReadSkinImage(skinFolder_, relativeName, windowSize_, cache_);
-    }
+    SkinImage read = ReadSkinImage(skinFolder_, relativeName, windowSize_, cache_);
     CacheLater(read);
     kept.missing = read.image.isNull();
     if (!kept.missing) {
@@ -284,13 +263,7 @@ SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole
             problems_.push_back(std::move(read.result));
         }
     }
-    if (madeAhead && !kept.missing) {
-        kept.difference = std::move(*madeAhead);
-        kept.base = base->second;
-        kept.image = QImage();
-    } else if (difference) {
-        KeepAsDifference(kept, base->second);
-    }
+    if (difference) KeepAsDifference(kept, base->second);
     return kept_.insert_or_assign(std::string(relativeName), std::move(kept)).first->second;
 }
 
@@ -299,15 +272,6 @@ void SkinPictures::KeepAsDifference(Kept& kept, const std::string& base) {
     kept.difference = CopyDifferingParts(kept.image, Load(base, true).image);
     kept.base = base;
     kept.image = QImage();  // the whole picture is freed
-}
-
-const QImage* SkinPictures::LoadedBase(std::string_view relativeName, std::string* base) const {
-    const auto from = differenceFrom_.find(relativeName);
-    if (from == differenceFrom_.end()) return nullptr;
-    const auto kept = kept_.find(from->second);
-    if (kept == kept_.end() || kept->second.IsDifference()) return nullptr;
-    *base = from->second;
-    return &kept->second.image;
 }
 
 void SkinPictures::CacheLater(const SkinImage& read) {
@@ -365,32 +329,6 @@ void SkinPictures::KeepDifference(std::string_view relativeName, std::string_vie
     }
 }
 
-void SkinPictures::DecodeAhead(std::string_view relativeName) {
-    if (kept_.contains(relativeName) || ahead_.contains(relativeName)) return;
-    // Its difference from its base is made on the worker too, when the base is at hand.
-    std::string base;
-    const QImage* loadedBase = LoadedBase(relativeName, &base);
-    std::future<Ahead> decoding;
-    try {
-        decoding =
-            std::async(std::launch::async,
-                       [folder = skinFolder_, size = windowSize_, cache = cache_,
-                        name = std::string(relativeName), base = std::move(base),
-                        baseImage = loadedBase != nullptr ? *loadedBase : QImage()]() mutable {
-                           Ahead ahead;
-                           ahead.read = ReadSkinImage(folder, name, size, cache);
-                           if (!baseImage.isNull() && !ahead.read.image.isNull()) {
-                               ahead.difference = CopyDifferingParts(ahead.read.image, baseImage);
-                               ahead.base = std::move(base);
-                           }
-                           return ahead;
-                       });
-    } catch (const std::system_error&) {
-        return;  // no thread to spare: Picture() decodes it when it is needed
-    }
-    ahead_.emplace(std::string(relativeName), std::move(decoding));
-}
-
 bool SkinPictures::IsMissing(std::string_view relativeName) const {
     const auto it = kept_.find(relativeName);
     return it != kept_.end() && it->second.missing;
@@ -402,7 +340,6 @@ std::vector<base::FileResult> SkinPictures::TakeProblems() {
 
 void SkinPictures::Release() {
     kept_.clear();
-    ahead_.clear();
 }
 
 }  // namespace trq::skinui

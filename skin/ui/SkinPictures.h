@@ -124,12 +124,6 @@ class SkinPictures {
     // Nothing changes when `baseName` is itself kept as a difference.
     void KeepDifference(std::string_view relativeName, std::string_view baseName);
 
-    // Starts decoding the picture on a worker, so that its first Picture() only takes the
-    // result (waiting for it if need be). Nothing happens for a picture already kept or
-    // being decoded. For pictures needed soon but not yet, such as the hover pictures after
-    // the first paint.
-    void DecodeAhead(std::string_view relativeName);
-
     // Whether the picture of that name was missing or refused when it was loaded (false for
     // a name not loaded yet).
     bool IsMissing(std::string_view relativeName) const;
@@ -139,8 +133,7 @@ class SkinPictures {
     // of this object, however often it is loaded again after Release().
     std::vector<base::FileResult> TakeProblems();
 
-    // Drops every kept picture (waiting for those still being decoded ahead); the next use
-    // decodes again. An 800 x 620 picture keeps about
+    // Drops every kept picture; the next use decodes again. An 800 x 620 picture keeps about
     // 2 MB, and the main window's three pages have eleven: release them when the page changes
     // or the window hides, so at most one page's pictures stay.
     void Release();
@@ -156,21 +149,11 @@ class SkinPictures {
         bool missing = false;
         bool IsDifference() const { return image.isNull(); }
     };
-    // A picture decoded ahead, with its difference from its base when it has one.
-    struct Ahead {
-        SkinImage read;
-        std::string base;
-        std::optional<DifferingParts> difference;
-    };
-
     // The picture kept under that name, loaded when it is not; `whole` loads the whole
     // picture where only its difference is kept.
     Kept& Load(std::string_view relativeName, bool whole);
     // Replaces a whole kept picture by its difference from `base`, loading the base.
     void KeepAsDifference(Kept& kept, const std::string& base);
-    // The base of the picture and its kept whole picture, when it is kept as a difference
-    // and the base is loaded; null otherwise.
-    const QImage* LoadedBase(std::string_view relativeName, std::string* base) const;
     void CacheLater(const SkinImage& read);
 
     QString skinFolder_;
@@ -179,7 +162,6 @@ class SkinPictures {
     std::map<std::string, Kept, std::less<>> kept_;
     std::map<std::string, std::string, std::less<>> differenceFrom_;  // name -> base
     std::vector<std::future<void>> cacheWrites_;
-    std::map<std::string, std::future<Ahead>, std::less<>> ahead_;  // see DecodeAhead
     std::vector<base::FileResult> problems_;
     std::set<std::string, std::less<>> reported_;
 };

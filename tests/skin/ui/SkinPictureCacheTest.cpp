@@ -209,16 +209,13 @@ TEST_F(SkinPictureCacheTest, APictureKeptAsADifferenceDrawsAsTheWholePicture) {
         QRect(0, 0, 40, 30),    // all of it
         QRect(30, 20, 40, 40),  // past the picture
     };
-    enum class Before { Nothing, KeptWhole, DecodedAhead };
-    for (const Before before : {Before::Nothing, Before::KeptWhole, Before::DecodedAhead}) {
+    for (const bool keptWhole : {false, true}) {
         for (const bool baseKept : {false, true}) {
             for (const QRect& area : cases) {
                 SkinPictures pictures(folder_.path(), kSize, Cache());
-                if (before == Before::KeptWhole) pictures.Picture("main_over.png");
+                if (keptWhole) pictures.Picture("main_over.png");
                 if (baseKept) pictures.Keep("main_normal.png");
                 pictures.KeepDifference("main_over.png", "main_normal.png");
-                // With the base at hand, the difference is made on the worker.
-                if (before == Before::DecodedAhead) pictures.DecodeAhead("main_over.png");
                 QImage got(kSize, kPictureFormat);
                 got.fill(Qt::black);
                 QImage want = got;
@@ -229,7 +226,7 @@ TEST_F(SkinPictureCacheTest, APictureKeptAsADifferenceDrawsAsTheWholePicture) {
                 CopySkinArea(want, Hovered(), {area.x(), area.y(), area.width(), area.height()});
                 EXPECT_EQ(got, want)
                     << area.x() << "," << area.y() << " " << area.width() << "x" << area.height()
-                    << ", case " << static_cast<int>(before) << (baseKept ? ", base kept" : "");
+                    << (keptWhole ? ", kept whole before" : "") << (baseKept ? ", base kept" : "");
                 EXPECT_EQ(pictures.Picture("main_over.png"), Hovered());
                 EXPECT_EQ(pictures.Picture("main_normal.png"), Pattern(0));
             }

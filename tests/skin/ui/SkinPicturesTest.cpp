@@ -164,36 +164,5 @@ TEST_F(SkinPicturesTest, KeepsEachPictureUntilReleased) {
     EXPECT_EQ(pictures.Picture("color_normal_gray.png").pixel(0, 0), qRgb(1, 2, 3));
 }
 
-// A picture decoded ahead is the one Picture() would have decoded, refusals included, and
-// a release drops what was decoded ahead with the rest.
-TEST_F(SkinPicturesTest, PicturesDecodedAheadAreThoseDecodedOnDemand) {
-    Save("main_over.png", {4, 4}, qRgb(10, 20, 30), "PNG");
-    Save("main_down.png", {5, 4}, qRgb(0, 0, 0), "PNG");  // not the window's size
-    Write("main_normal.jpg", "not a picture");
-    SkinPictures pictures(folder_.path(), {4, 4});
-    for (const char* name : {"main_over.png", "main_down.png", "main_normal.jpg"}) {
-        pictures.DecodeAhead(name);
-        pictures.DecodeAhead(name);  // once is enough
-    }
-    EXPECT_EQ(pictures.Picture("main_over.png").pixel(0, 0), qRgb(10, 20, 30));
-    EXPECT_FALSE(pictures.IsMissing("main_over.png"));
-    for (const char* name : {"main_down.png", "main_normal.jpg"}) {
-        EXPECT_EQ(pictures.Picture(name).size(), QSize(4, 4)) << name;
-        EXPECT_EQ(pictures.Picture(name).pixel(0, 0), kMissingPictureColor.rgb()) << name;
-        EXPECT_TRUE(pictures.IsMissing(name)) << name;
-    }
-    EXPECT_EQ(pictures.TakeProblems().size(), 2u);
-
-    const QImage* kept = &pictures.Picture("main_over.png");
-    pictures.DecodeAhead("main_over.png");  // already kept: nothing to do
-    EXPECT_EQ(&pictures.Picture("main_over.png"), kept);
-
-    pictures.Release();
-    pictures.DecodeAhead("main_over.png");
-    pictures.Release();
-    Save("main_over.png", {4, 4}, qRgb(1, 2, 3), "PNG");
-    EXPECT_EQ(pictures.Picture("main_over.png").pixel(0, 0), qRgb(1, 2, 3));
-}
-
 }  // namespace
 }  // namespace trq::skinui
