@@ -2,9 +2,10 @@
 
 // What the window's first paint needs from the skin, made on worker threads while the window
 // thread reads the settings, loads the layouts and applies: the mask's region, the first
-// page's normal, pressed and hover pictures decoded, and the loaded font database. Each result is handed
-// over once; the destructor waits for the workers. The region and the pictures come from the
-// user's cache when it holds them for the skin's files as they are now.
+// page's normal, pressed and hover pictures decoded, and the loaded font database. Each
+// result is handed over once; the destructor waits for the workers. The region and the
+// pictures come from the user's cache when it holds them for the skin's files as they are
+// now.
 
 #include <QString>
 #include <cstdint>
@@ -35,11 +36,11 @@ class SkinPreload {
     // The region and size of "main_mask.jpg", or why it is missing or refused. Waits for it.
     skinui::MaskLoad TakeMask();
 
-    // The window's pictures (of the mask's size), the page's normal, pressed and hover pictures
-    // already decoded (those refused wait in its TakeProblems()); null when the mask is missing or
-    // refused. Waits for them and for the mask. Once. The object is the caller's from then
-    // on, to be used on the window thread. Of each page's other pictures (hover, pressed, LED
-    // preview) only where they differ from its normal picture is kept.
+    // The window's pictures (of the mask's size), the page's normal, pressed and hover
+    // pictures already decoded (those refused wait in its TakeProblems()); null when the mask
+    // is missing or refused. Waits for them and for the mask. Once. The object is the
+    // caller's from then on, to be used on the window thread. Of each page's other pictures
+    // (hover, pressed, LED preview) only where they differ from its normal picture is kept.
     std::unique_ptr<skinui::SkinPictures> TakePictures();
 
   private:
