@@ -703,6 +703,9 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
             Report(failed);
         }
     }
+    // An open menu lists the macros as they were when it opened (the tool may import others
+    // meanwhile): it goes rather than offer names that are no longer there.
+    if (change.what == driver::ChangeKind::Macros) hooks_.functionMenus->Close();
     // The one place a change of the core repaints the window: every edit, apply, profile
     // pick, import and mouse switch ends here, once per change, queued.
     SyncPreviewInputs();

@@ -310,7 +310,8 @@ TEST_F(FunctionMenuTest, APressOnTheWindowGoesThroughItsRulesAndClosesTheMenu) {
     EXPECT_TRUE(WaitFor([&] { return Driver().Settings().dpiLevel == 2; }));
 }
 
-TEST_F(FunctionMenuTest, TheMenuClosesOnEscapeAndWhenTheWindowHidesMinimisesChangesPageOrLanguage) {
+TEST_F(FunctionMenuTest,
+       TheMenuClosesOnEscapeAndWhenTheWindowHidesMinimisesChangesPageLanguageOrMacros) {
     SetButtons(kTwoLeftButtons);
     struct Case {
         const char* what;
@@ -324,6 +325,8 @@ TEST_F(FunctionMenuTest, TheMenuClosesOnEscapeAndWhenTheWindowHidesMinimisesChan
         {"language", [&] { window_->SwitchLanguage(base::Language::Chinese); }, [] {}},
         {"hide", [&] { window_->hide(); }, [&] { window_->show(); }},
         {"minimise", [&] { window_->showMinimized(); }, [&] { window_->showNormal(); }},
+        // As the tool's import-macros reaches the core.
+        {"macros", [&] { Driver().NewMacro(u"Elsewhere"); }, [] {}},
     };
     for (const Case& c : cases) {
         OpenSlot(3);
