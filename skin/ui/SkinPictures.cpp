@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -242,7 +243,7 @@ SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole
     const auto base = differenceFrom_.find(relativeName);
     const bool difference = base != differenceFrom_.end() && !whole;
     if (const auto it = kept_.find(relativeName); it != kept_.end()) {
-        if (!difference && it->second.IsDifference()) {
+        if (!difference && it->second.isDifference) {
             kept_.erase(it);  // only the difference is kept; the whole picture is read again below
         } else {
             return it->second;
@@ -268,9 +269,10 @@ SkinPictures::Kept& SkinPictures::Load(std::string_view relativeName, bool whole
 }
 
 void SkinPictures::KeepAsDifference(Kept& kept, const std::string& base) {
-    if (kept.IsDifference()) return;
+    if (kept.isDifference) return;
     kept.difference = CopyDifferingParts(kept.image, Load(base, true).image);
     kept.base = base;
+    kept.isDifference = true;
     kept.image = QImage();  // the whole picture is freed
 }
 
@@ -305,7 +307,7 @@ void SkinPictures::DrawTo(QPainter& painter, std::string_view relativeName, cons
     const QRect part = area & QRect(QPoint(0, 0), windowSize_);
     if (part.isEmpty()) return;
     const Kept& kept = Load(relativeName, false);
-    if (!kept.IsDifference()) {
+    if (!kept.isDifference) {
         painter.drawImage(part.topLeft(), kept.image, part & kept.image.rect());
         return;
     }
@@ -322,7 +324,10 @@ void SkinPictures::DrawTo(QPainter& painter, std::string_view relativeName, cons
 
 void SkinPictures::KeepDifference(std::string_view relativeName, std::string_view baseName) {
     // A base is drawn whole: one kept as a difference itself would have nothing under it.
-    if (relativeName == baseName || differenceFrom_.contains(baseName)) return;
+    const bool isABase =
+        std::any_of(differenceFrom_.begin(), differenceFrom_.end(),
+                    [&](const auto& entry) { return entry.second == relativeName; });
+    if (relativeName == baseName || differenceFrom_.contains(baseName) || isABase) return;
     differenceFrom_.insert_or_assign(std::string(relativeName), std::string(baseName));
     if (const auto it = kept_.find(relativeName); it != kept_.end()) {
         KeepAsDifference(it->second, std::string(baseName));

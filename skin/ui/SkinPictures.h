@@ -121,7 +121,8 @@ class SkinPictures {
     // draws the base there and the kept areas over it, so it shows exactly as the whole
     // picture would; Picture() loads the whole picture again. For a page's hover, pressed and
     // LED preview pictures, which differ from the page's normal picture in a few places.
-    // Nothing changes when `baseName` is itself kept as a difference.
+    // Nothing changes when `baseName` is itself kept as a difference, or `relativeName` is
+    // the base of another.
     void KeepDifference(std::string_view relativeName, std::string_view baseName);
 
     // Whether the picture of that name was missing or refused when it was loaded (false for
@@ -143,11 +144,11 @@ class SkinPictures {
 
   private:
     struct Kept {
-        QImage image;               // the whole picture; null when kept as a difference
+        QImage image;               // the whole picture, unless kept as a difference
         DifferingParts difference;  // from `base`
         std::string base;
+        bool isDifference = false;
         bool missing = false;
-        bool IsDifference() const { return image.isNull(); }
     };
     // The picture kept under that name, loaded when it is not; `whole` loads the whole
     // picture where only its difference is kept.
