@@ -18,36 +18,7 @@ source "$root/scripts/lib/skin-areas.sh"
 source "$root/tests/support/e2e.sh"
 source "$root/tests/support/window_e2e.sh"
 
-ended() { ! kill -0 "$1" 2>/dev/null; }
-
-# The skinned window's place on the screen (X, Y) and the layout in use.
-locate_window() {
-    local wid
-    wid="$(xdotool search --onlyvisible --name "$title" | head -1)"
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    WID="$wid"
-}
 main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
-click_main() {  # item
-    local cx cy
-    read -r cx cy < <(skin_centre "$main_layout" BUTTONPOS "$1")
-    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
-    sleep 0.4
-}
-# Which page the window shows: the page whose normal picture the screen is closest to.
-page_shown() {
-    local best="" best_score="" page score
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
-    for page in main:main_normal advanced:advanced_normal color:color_normal_pink; do
-        score="$(compare -metric RMSE "$work/shot.png" "$work/home/skins/${page#*:}.jpg" null: 2>&1 |
-            cut -d' ' -f1)"
-        if [ -z "$best" ] || awk -v a="$score" -v b="$best_score" 'BEGIN { exit !(a < b) }'; then
-            best="${page%%:*}"
-            best_score="$score"
-        fi
-    done
-    echo "$best"
-}
 page_is() { [ "$(page_shown)" = "$1" ]; }
 
 have_tray=0

@@ -35,7 +35,6 @@ press_ok() {  # pid
     box="$(box_of "$1")"
     [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return 2>/dev/null
 }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 close_sent_last() { [ "$(features "$1" | tail -n1 | cut -c1-11)" = "07 20 00 00" ]; }
 key_down() { features "$1" | grep '^07 15 ' | grep -vq '^07 15 00 00 00 00 00 00'; }
 

@@ -23,7 +23,6 @@ if [ -d "/run/user/$(id -u)" ]; then
 fi
 
 box_shown() { xdotool search --onlyvisible --name '^TRQ_GMouse$' >/dev/null 2>&1; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 other() { setpriv --reuid=4242 --regid=4242 --clear-groups "$@"; }
 mode_of() { stat -c %a "$1"; }
 

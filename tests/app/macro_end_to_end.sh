@@ -21,36 +21,20 @@ main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
 advanced_layout="$work/home/skins/INI_EN/skin_advance_en.ini"
 row_height=28  # the default skin's function menu rows
 
-click_item() {  # layout file, item
-    local cx cy
-    read -r cx cy < <(skin_centre "$1" BUTTONPOS "$2")
-    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
-    sleep 0.4
-}
 # A point inside the Advanced page's control area (EDIT 3/4, MACRODISPLAY 1/2): x y.
 control_point() {  # section, index, dx, dy (from the area's top-left)
     local x y w h
     read -r x y w h < <(skin_area "$advanced_layout" "$1" "$2")
     echo "$((X + x + $3)) $((Y + y + $4))"
 }
-popups() {
-    local w
-    for w in $(xdotool search --onlyvisible --class trq-gmouse 2>/dev/null); do
-        [ "$w" = "$WID" ] && continue
-        eval "$(xdotool getwindowgeometry --shell --prefix P_ "$w")"
-        echo "$w $P_X $P_Y $P_WIDTH $P_HEIGHT"
-    done
-}
 no_popup() { [ -z "$(popups)" ]; }
 some_popup() { [ -n "$(popups)" ]; }
-menu_open() { xdotool search --onlyvisible --name '^MainMenuDlg$' >/dev/null 2>&1; }
 
 # --- the other X client: it has the input focus and prints every key it gets ---
 xev -name other-client -geometry 120x80+880+660 >"$work/xev.log" &
 pids+=("$!")
 wait_for xdotool search --name other-client >/dev/null
 other="$(xdotool search --name other-client | head -1)"
-presses() { grep -c '^KeyPress event' "$work/xev.log"; }
 
 make_home "$work/home"
 trace="$work/trace.log"
@@ -60,8 +44,7 @@ pid=$!
 pids+=("$pid")
 check "the window shows" wait_for window_shown
 check "start-up applies" wait_for has_features "$trace" 14
-WID="$(xdotool search --onlyvisible --name "$title" | head -1)"
-eval "$(xdotool getwindowgeometry --shell "$WID")"
+locate_window
 sleep 0.3
 macros_before="$(ini_value "$work/home/Macro_EN.dat" Macros macroNum)"
 

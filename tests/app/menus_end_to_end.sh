@@ -19,26 +19,10 @@ main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
 warning_layout="$work/home/skins/INI_EN/LBWarning_en.ini"
 row_height=28  # the default skin's menu rows
 
-# The program's visible windows other than the main one, as "id x y width height" lines.
-popups() {
-    local w
-    for w in $(xdotool search --onlyvisible --class trq-gmouse 2>/dev/null); do
-        [ "$w" = "$WID" ] && continue
-        eval "$(xdotool getwindowgeometry --shell --prefix P_ "$w")"
-        echo "$w $P_X $P_Y $P_WIDTH $P_HEIGHT"
-    done
-}
 popup_sized() { popups | awk -v w="$1" -v h="$2" '$4 == w && $5 == h { print; exit }'; }
-menu_open() { xdotool search --onlyvisible --name '^MainMenuDlg$' >/dev/null 2>&1; }
 menu_closed() { ! menu_open && [ -z "$(popups)" ]; }
 warning_shown() { [ -n "$(popup_sized 440 180)" ]; }
 
-click_main() {  # item
-    local cx cy
-    read -r cx cy < <(skin_centre "$main_layout" BUTTONPOS "$1")
-    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
-    sleep 0.3
-}
 click_warning() {  # item
     local id wx wy w h cx cy
     read -r id wx wy w h < <(popup_sized 440 180)
@@ -65,8 +49,7 @@ pid=$!
 pids+=("$pid")
 check "the window shows" wait_for window_shown
 check "start-up applies" wait_for has_features "$trace" 14
-WID="$(xdotool search --onlyvisible --name "$title" | head -1)"
-eval "$(xdotool getwindowgeometry --shell "$WID")"
+locate_window
 sleep 0.3
 
 # --- K3: Multimedia > Volume - (code 25) ---

@@ -25,16 +25,9 @@ pids+=("$!")
 check "the window shows" wait_for window_shown
 window_shown || sed "s/^/  its stderr: /" "$work/err"
 check "start-up applies profile 1" wait_for has_features "$trace" 14
-wid="$(xdotool search --onlyvisible --name "$title" | head -1)"
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y
+locate_window
 
-layout="$home/skins/INI_EN/skin_main_en.ini"
-click_main() {  # item
-    local cx cy
-    read -r cx cy < <(skin_centre "$layout" BUTTONPOS "$1")
-    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
-    sleep 0.3
-}
+main_layout="$home/skins/INI_EN/skin_main_en.ini"
 shown_named() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # Types a path into the open dialog `name` and presses Return (again, should the file name
 # completion have taken the first one); true once the dialog is gone.
@@ -67,7 +60,7 @@ done
 # --- into profile 3, in Chinese ---
 click_main 6
 click_main 17
-layout="$home/skins/INI_CN/skin_main.ini"
+main_layout="$home/skins/INI_CN/skin_main.ini"
 sent="$(features "$trace" | wc -l)"
 config="$(cat "$home/config.ini")"
 

@@ -17,7 +17,6 @@ source "$root/scripts/lib/skin-areas.sh"
 source "$root/tests/support/e2e.sh"
 source "$root/tests/support/window_e2e.sh"
 
-ended() { ! kill -0 "$1" 2>/dev/null; }
 # On a failure, what the program said.
 e2e_extra_cleanup() {
     if [ "$failed" -gt 0 ] && [ -s "$work/err" ]; then
@@ -28,12 +27,6 @@ e2e_extra_cleanup() {
 
 main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
 advanced_layout="$work/home/skins/INI_EN/skin_advance_en.ini"
-click_item() {  # layout file, item
-    local cx cy
-    read -r cx cy < <(skin_centre "$1" BUTTONPOS "$2")
-    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
-    sleep 0.4
-}
 
 have_tray=0
 if command -v trayer >/dev/null; then
@@ -50,7 +43,6 @@ xev -name other-client -geometry 120x80+880+660 >"$work/xev.log" &
 pids+=("$!")
 wait_for xdotool search --name other-client >/dev/null
 other="$(xdotool search --name other-client | head -1)"
-presses() { grep -c '^KeyPress event' "$work/xev.log"; }
 keys_since() {  # mark: the keycodes of the key presses the client got after the first `mark`
     awk -v mark="$1" '/^KeyPress event/ { n++; want = n > mark; next }
         want && /keycode/ { sub(/.*keycode /, ""); sub(/ .*/, ""); print; want = 0 }' "$work/xev.log"
@@ -72,23 +64,8 @@ start_app() {
     pid=$!
     pids+=("$pid")
     wait_for window_shown || return 1
-    WID="$(xdotool search --onlyvisible --name "$title" | head -1)"
-    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    locate_window
     wait_for to_advanced_page
-}
-# Which page the window shows: the page whose picture the screen is closest to.
-page_shown() {
-    local best="" best_score="" page score
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
-    for page in main advanced; do
-        score="$(compare -metric RMSE "$work/shot.png" "$work/home/skins/${page}_normal.jpg" null: 2>&1 |
-            cut -d' ' -f1)"
-        if [ -z "$best" ] || awk -v a="$score" -v b="$best_score" 'BEGIN { exit !(a < b) }'; then
-            best="$page"
-            best_score="$score"
-        fi
-    done
-    echo "$best"
 }
 # Clicks the Advanced tab until the page shows (a window just shown may not take clicks yet).
 to_advanced_page() {

@@ -16,13 +16,7 @@ source "$root/scripts/lib/skin-areas.sh"
 source "$root/tests/support/e2e.sh"
 source "$root/tests/support/window_e2e.sh"
 
-ended() { ! kill -0 "$1" 2>/dev/null; }
 main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
-locate_window() {
-    local wid
-    wid="$(xdotool search --onlyvisible --name "$title" | head -1)"
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-}
 # The window's picture, with the pointer away from it (no hover).
 shot() {
     xdotool mousemove 1020 760
@@ -31,11 +25,6 @@ shot() {
 }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = 0 ]; }
 differs() { ! same_picture "$@"; }
-click_main() {  # item
-    local cx cy
-    read -r cx cy < <(skin_centre "$main_layout" BUTTONPOS "$1")
-    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
-}
 start_window() {  # trace file
     "$app" --home "$work/home" --virtual-mouse --trace "$1" 2>>"$work/err" &
     pid=$!

@@ -33,7 +33,7 @@ source "$root/tests/support/window_e2e.sh"
 
 home="$work/home"
 make_home "$home"
-layout="$home/skins/INI_EN/skin_main_en.ini"
+main_layout="$home/skins/INI_EN/skin_main_en.ini"
 
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=("$!")
@@ -67,23 +67,19 @@ locate() { eval "$(xdotool getwindowgeometry --shell "$WID")"; }
 read_work_area() {  # work_x work_y work_w work_h: the screen less the panels and trays
     read -r _ _ work_x work_y work_w work_h _ < <(xprop -root _NET_WORKAREA | tr -d ',')
 }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 
-click_item() {  # main item, in the language's layout
-    local cx cy
+click_located() {  # main item: where the window is now (a window manager may move it)
     locate
-    read -r cx cy < <(skin_centre "$layout" BUTTONPOS "$1")
-    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
-    sleep 0.3
+    click_main "$1"
 }
 # Minimise with the skin's "-", restore as a taskbar does (_NET_ACTIVE_WINDOW), then hide
 # with item $1 (13 the close button, 2 Cancel).
 minimise_restore_hide() {
-    click_item 12
+    click_located 12
     check "the skin's minimise button iconifies the window" wait_for iconic
     xdotool windowactivate "$WID" 2>/dev/null
     check "a restore from the taskbar shows it again" wait_for normal
-    click_item "$1"
+    click_located "$1"
     check "item $1 hides it" wait_for hidden
 }
 
@@ -128,7 +124,7 @@ locate
 check "and the move ends with the release" test "$X,$Y" = "$moved_x,$moved_y"
 
 # --- hidden after a restore from the taskbar, back by the tray icon ---
-click_item 12
+click_located 12
 check "minimised with the skin's minimise button" wait_for iconic
 check "a double click on the tray icon" click_tray_icon "--repeat 2 --delay 80 1"
 check "shows it normal and focused" wait_for shown_in_front
@@ -159,7 +155,7 @@ wait "$pid"
 # --- scale 2: twice the window on the same small screen ---
 check "at scale 2 the window shows" start_app QT_SCALE_FACTOR=2
 locate
-read -r cx cy < <(skin_centre "$layout" BUTTONPOS 13)
+read -r cx cy < <(skin_centre "$main_layout" BUTTONPOS 13)
 check "with its close button on the work area" \
     test $((X + 2 * cx)) -ge "$work_x" -a $((X + 2 * cx)) -lt $((work_x + work_w)) \
     -a $((Y + 2 * cy)) -ge "$work_y" -a $((Y + 2 * cy)) -lt $((work_y + work_h))
@@ -207,16 +203,16 @@ click_entry() {
         --method com.canonical.dbusmenu.Event -- "$1" clicked '<int32 0>' 0 >/dev/null
 }
 
-click_item 13
+click_located 13
 check "the close button hides the window" wait_for hidden
 gdbus call --session --dest "$service" --object-path "$item_path" \
     --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
 check "one activation of the StatusNotifierItem shows it normal and focused" \
     wait_for shown_in_front
 
-click_item 17
+click_located 17
 check "the Chinese button switches the language" wait_for ini_is "$home/config.ini" Init VER_SEL 0
-layout="$home/skins/INI_CN/skin_main.ini"
+main_layout="$home/skins/INI_CN/skin_main.ini"
 check "the menu keeps its entries, now in Chinese" \
     test "$(entry_id '显示窗口')" = "$show_id" -a "$(entry_id '关闭驱动')" = "$exit_id"
 minimise_restore_hide 13

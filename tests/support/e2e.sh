@@ -53,6 +53,7 @@ fresh_home() {  # [folder]: a copy of the shipped files
     cp -r "$shipped" "$home"
 }
 
+ended() { ! kill -0 "$1" 2>/dev/null; }  # pid
 features() { grep ' feature ' "$1" | cut -d' ' -f3-; }
 has_features() { [ "$(features "$1" 2>/dev/null | wc -l)" -ge "$2" ]; }
 ini_value() { grep -A40 "^\[$2\]" "$1" | grep -m1 "^$3=" | cut -d= -f2 | tr -d '\r'; }

@@ -1,6 +1,7 @@
 # What the window's end-to-end scripts share, on top of e2e.sh: a skinned program folder, the
-# window and its message boxes found by title, and the tray icon clicked.
-# The script sets `pictures` and `layouts` (the built skin) before calling make_home.
+# window, its pop-ups and the page it shows found, its items and the tray icon clicked.
+# The script sets `pictures` and `layouts` (the built skin) before calling make_home, and
+# `main_layout` (the main layout file of the language in use) before calling click_main.
 
 make_home() {  # folder: the shipped files with the built skin
     fresh_home "$1"
@@ -11,6 +12,49 @@ make_home() {  # folder: the shipped files with the built skin
 title='ZQ-K770 GAMING MOUSE'
 window_shown() { xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
 window_hidden() { ! window_shown; }
+
+# The main window's place and size on the screen (X, Y, WIDTH, HEIGHT) and its id (WID).
+locate_window() {
+    WID="$(xdotool search --onlyvisible --name "$title" | head -1)"
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+}
+
+click_item() {  # layout file, item: a click at the item's centre, in the window at X, Y
+    local cx cy
+    read -r cx cy < <(skin_centre "$1" BUTTONPOS "$2")
+    xdotool mousemove $((X + cx)) $((Y + cy)) click 1
+    sleep 0.4
+}
+click_main() { click_item "$main_layout" "$1"; }  # item of the main layout
+
+# Which page the window shows: the page whose normal picture the screen is closest to.
+page_shown() {
+    local best="" best_score="" page score
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
+    for page in main:main_normal advanced:advanced_normal color:color_normal_pink; do
+        score="$(compare -metric RMSE "$work/shot.png" "$work/home/skins/${page#*:}.jpg" null: 2>&1 |
+            cut -d' ' -f1)"
+        if [ -z "$best" ] || awk -v a="$score" -v b="$best_score" 'BEGIN { exit !(a < b) }'; then
+            best="${page%%:*}"
+            best_score="$score"
+        fi
+    done
+    echo "$best"
+}
+
+# The program's visible windows other than the main one (WID), as "id x y width height" lines.
+popups() {
+    local w
+    for w in $(xdotool search --onlyvisible --class trq-gmouse 2>/dev/null); do
+        [ "$w" = "${WID:-}" ] && continue
+        eval "$(xdotool getwindowgeometry --shell --prefix P_ "$w")"
+        echo "$w $P_X $P_Y $P_WIDTH $P_HEIGHT"
+    done
+}
+menu_open() { xdotool search --onlyvisible --name '^MainMenuDlg$' >/dev/null 2>&1; }
+
+# The key presses an xev client has logged in $work/xev.log.
+presses() { grep -c '^KeyPress event' "$work/xev.log"; }
 
 # The tray icon: the program's small window inside the tray host.
 click_tray_icon() {  # xdotool click arguments, e.g. 3 or "--repeat 2 1"
