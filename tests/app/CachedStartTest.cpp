@@ -15,6 +15,7 @@
 #include "app/SkinPreload.h"
 #include "app/WindowSession.h"
 #include "skin/PictureCache.h"
+#include "tests/app/SkinnedHome.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::app {
@@ -32,10 +33,7 @@ class CachedStartTest : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = dir_.path() / "home";
-        fs::copy(TRQ_SHIPPED_DIR, home_, fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_PICTURE_DIR, home_ / "skins", fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_SOURCE_DIR, home_ / "skins",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        MakeSkinnedHome(home_);
         fs::create_directories(cache_);
     }
 

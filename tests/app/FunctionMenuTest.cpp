@@ -22,6 +22,7 @@
 #include "macros/MacroRecord.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/SkinPictures.h"
+#include "tests/app/SkinnedHome.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::app {
@@ -75,10 +76,7 @@ class FunctionMenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = dir_.path() / "home";
-        fs::copy(TRQ_SHIPPED_DIR, home_, fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_PICTURE_DIR, home_ / "skins", fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_SOURCE_DIR, home_ / "skins",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        MakeSkinnedHome(home_);
         AppOptions options;
         options.session.home = home_;
         options.session.transport.virtualMouse = true;

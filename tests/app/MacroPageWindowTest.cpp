@@ -26,6 +26,7 @@
 #include "app/WindowSession.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
+#include "tests/app/SkinnedHome.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -51,10 +52,7 @@ class MacroPageWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = dir_ / "home";
-        fs::copy(TRQ_SHIPPED_DIR, home_, fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_PICTURE_DIR, home_ / "skins", fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_SOURCE_DIR, home_ / "skins",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        MakeSkinnedHome(home_);
         AppOptions options;
         options.session.home = home_;
         options.session.transport.virtualMouse = true;

@@ -23,6 +23,7 @@
 #include "app/CTRQ_GMouseApp.h"
 #include "app/CTRQ_GMouseDlg.h"
 #include "app/StopRequest.h"
+#include "tests/app/SkinnedHome.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::app {
@@ -70,10 +71,7 @@ class StartUpStopTest : public ::testing::Test {
 
     fs::path FreshHome(const std::string& name) {
         const fs::path home = dir_ / name;
-        fs::copy(TRQ_SHIPPED_DIR, home, fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_PICTURE_DIR, home / "skins", fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_SOURCE_DIR, home / "skins",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        MakeSkinnedHome(home);
         return home;
     }
 

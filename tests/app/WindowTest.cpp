@@ -30,6 +30,7 @@
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
 #include "skin/ui/SkinPictures.h"
+#include "tests/app/SkinnedHome.h"
 #include "tests/support/CraftedPictures.h"
 #include "tests/support/TempDir.h"
 
@@ -86,10 +87,7 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = dir_ / "home";
-        fs::copy(TRQ_SHIPPED_DIR, home_, fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_PICTURE_DIR, home_ / "skins", fs::copy_options::recursive);
-        fs::copy(TRQ_SKIN_SOURCE_DIR, home_ / "skins",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        MakeSkinnedHome(home_);
     }
 
     void TearDown() override {
