@@ -21,15 +21,7 @@ source "$root/tests/support/window_e2e.sh"
 main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
 page_is() { [ "$(page_shown)" = "$1" ]; }
 
-have_tray=0
-if command -v trayer >/dev/null; then
-    trayer --edge top --align right --widthtype pixel --width 120 --height 28 &
-    pids+=("$!")
-    have_tray=1
-    sleep 1
-else
-    echo "no trayer: hiding and the tray menu are not tried"
-fi
+start_trayer "hiding and the tray menu are not tried"
 
 # --- start-up ---
 make_home "$work/home"

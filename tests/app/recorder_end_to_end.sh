@@ -28,15 +28,7 @@ e2e_extra_cleanup() {
 main_layout="$work/home/skins/INI_EN/skin_main_en.ini"
 advanced_layout="$work/home/skins/INI_EN/skin_advance_en.ini"
 
-have_tray=0
-if command -v trayer >/dev/null; then
-    trayer --edge top --align right --widthtype pixel --width 120 --height 28 &
-    pids+=("$!")
-    have_tray=1
-    sleep 1
-else
-    echo "no trayer: hiding to the tray and the tray menu's Exit Driver are not tried"
-fi
+start_trayer "hiding to the tray and the tray menu's Exit Driver are not tried"
 
 # --- the other X client: a window with the input focus, printing every key it gets ---
 xev -name other-client -geometry 120x80+880+660 >"$work/xev.log" &

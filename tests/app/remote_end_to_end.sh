@@ -39,13 +39,7 @@ stop_window() {
     wait "$pid"
 }
 
-have_tray=0
-if command -v trayer >/dev/null; then
-    trayer --edge top --align right --widthtype pixel --width 120 --height 28 &
-    pids+=("$!")
-    have_tray=1
-    sleep 1
-fi
+start_trayer
 
 make_home "$work/home"
 trace="$work/trace.log"

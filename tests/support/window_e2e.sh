@@ -56,6 +56,20 @@ menu_open() { xdotool search --onlyvisible --name '^MainMenuDlg$' >/dev/null 2>&
 # The key presses an xev client has logged in $work/xev.log.
 presses() { grep -c '^KeyPress event' "$work/xev.log"; }
 
+# trayer as the tray host, when it is installed: have_tray is then 1, else 0 and the script
+# is told what is not tried.
+start_trayer() {  # [what is not tried without one]
+    have_tray=0
+    if command -v trayer >/dev/null; then
+        trayer --edge top --align right --widthtype pixel --width 120 --height 28 &
+        pids+=("$!")
+        have_tray=1
+        sleep 1
+    elif [ -n "${1:-}" ]; then
+        echo "no trayer: $1"
+    fi
+}
+
 # The tray icon: the program's small window inside the tray host.
 click_tray_icon() {  # xdotool click arguments, e.g. 3 or "--repeat 2 1"
     local w
