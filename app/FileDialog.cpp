@@ -44,6 +44,23 @@ class ProgramFileDialog final : public QFileDialog {
 
 }  // namespace
 
+FileDialogRequest FileKindRequest(FileDialogMode mode, base::Language language,
+                                  const std::filesystem::path& folder, const FileKindTitles& titles,
+                                  const char* suffix) {
+    const bool save = mode == FileDialogMode::Save;
+    const QString extension = QString::fromLatin1(suffix);
+    FileDialogRequest request;
+    request.mode = mode;
+    request.title = save ? InLanguage(language, titles.exportEnglish, titles.exportChinese)
+                         : InLanguage(language, titles.importEnglish, titles.importChinese);
+    request.nameFilters = {
+        InLanguage(language, "All Files(*.%1)", "所有文件(*.%1)").arg(extension)};
+    request.defaultSuffix = save ? extension : QString();
+    request.startFolder = QFile::decodeName(QByteArray::fromStdString(folder.string()));
+    request.language = language;
+    return request;
+}
+
 std::optional<std::filesystem::path> AskForFile(QWidget* owner, const FileDialogRequest& request) {
     if (StopRequest::Requested()) return std::nullopt;
     const base::Language language = request.language;

@@ -31,6 +31,19 @@ struct FileDialogRequest {
     base::Language language = base::Language::English;
 };
 
+// A request for the program's own files of one kind: the title by mode (export or import),
+// the one filter "All Files(*.<suffix>)" (in the language), the suffix added to a name saved
+// without one, starting in `folder`.
+struct FileKindTitles {
+    const char* exportEnglish;
+    const char* exportChinese;
+    const char* importEnglish;
+    const char* importChinese;
+};
+FileDialogRequest FileKindRequest(FileDialogMode mode, base::Language language,
+                                  const std::filesystem::path& folder, const FileKindTitles& titles,
+                                  const char* suffix);
+
 // Runs the dialog modally over `owner` (may be null). The chosen file, or nothing when the
 // user cancelled, a stop was requested (StopRequest closes the dialog), or a Save dialog's
 // "replace it?" was answered No and the dialog then cancelled.

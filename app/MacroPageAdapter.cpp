@@ -1,30 +1,17 @@
 #include "app/MacroPageAdapter.h"
 
-#include <QFile>
-
 #include "app/FileDialog.h"
 #include "driver/MouseDriver.h"
 
 namespace trq::app {
 namespace {
 
-QString InLanguage(base::Language language, const char* english, const char* chinese) {
-    return QString::fromUtf8(language == base::Language::English ? english : chinese);
-}
-
 std::optional<std::filesystem::path> AskForMacroFile(QWidget* owner,
                                                      const std::filesystem::path& folder,
                                                      FileDialogMode mode, base::Language language) {
-    const bool save = mode == FileDialogMode::Save;
-    FileDialogRequest request;
-    request.mode = mode;
-    request.title = save ? InLanguage(language, "Export macros", "导出宏")
-                         : InLanguage(language, "Import macros", "导入宏");
-    request.nameFilters = {InLanguage(language, "All Files(*.dat)", "所有文件(*.dat)")};
-    request.defaultSuffix = save ? QStringLiteral("dat") : QString();
-    request.startFolder = QFile::decodeName(QByteArray::fromStdString(folder.string()));
-    request.language = language;
-    return AskForFile(owner, request);
+    return AskForFile(
+        owner, FileKindRequest(mode, language, folder,
+                               {"Export macros", "导出宏", "Import macros", "导入宏"}, "dat"));
 }
 
 }  // namespace

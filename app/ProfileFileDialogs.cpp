@@ -1,8 +1,5 @@
 #include "app/ProfileFileDialogs.h"
 
-#include <QFile>
-
-#include "app/InLanguage.h"
 #include "app/MessageBoxes.h"
 #include "driver/MouseDriver.h"
 
@@ -19,16 +16,8 @@ void TellProblem(QWidget* window, const base::FileResult& result, base::Language
 
 FileDialogRequest ProfileFileRequest(FileDialogMode mode, base::Language language,
                                      const std::filesystem::path& folder) {
-    const bool save = mode == FileDialogMode::Save;
-    FileDialogRequest request;
-    request.mode = mode;
-    request.title = save ? InLanguage(language, "Export profile", "导出配置")
-                         : InLanguage(language, "Import profile", "导入配置");
-    request.nameFilters = {InLanguage(language, "All Files(*.ini)", "所有文件(*.ini)")};
-    request.defaultSuffix = save ? QStringLiteral("ini") : QString();
-    request.startFolder = QFile::decodeName(QByteArray::fromStdString(folder.string()));
-    request.language = language;
-    return request;
+    return FileKindRequest(mode, language, folder,
+                           {"Export profile", "导出配置", "Import profile", "导入配置"}, "ini");
 }
 
 ProfileFileDialogs::ProfileFileDialogs(driver::MouseDriver& driver, std::filesystem::path folder)
