@@ -1,5 +1,7 @@
 #include "skin/ClickDispatch.h"
 
+#include <optional>
+
 #include "skin/SkinIndexMap.h"
 
 namespace trq::skin {
@@ -23,19 +25,30 @@ bool Within(int item, int first, int last) {
     return item >= first && item <= last;
 }
 
-PressAction OnMainPage(int main) {
+// The strip's profile buttons that act on a press; they are drawn, and lit under the
+// pointer, on every page, so they act on every page.
+std::optional<PressAction> OnStripPress(int main) {
     using namespace mainitem;
     switch (main) {
-        case kTabAdvanced:
-            return GoTo(Page::Advanced);
-        case kTabColor:
-            return GoTo(Page::Color);
         case kImportProfile:
             return Kind(PressKind::ImportProfile);
         case kExportProfile:
             return Kind(PressKind::ExportProfile);
         case kSave:
             return Kind(PressKind::SaveProfile);
+        default:
+            return std::nullopt;
+    }
+}
+
+PressAction OnMainPage(int main) {
+    using namespace mainitem;
+    if (auto strip = OnStripPress(main)) return *strip;
+    switch (main) {
+        case kTabAdvanced:
+            return GoTo(Page::Advanced);
+        case kTabColor:
+            return GoTo(Page::Color);
         case kWheelStatus0:
             return Kind(PressKind::SetWheelStatus, 0);
         case kWheelStatus1:
@@ -65,6 +78,7 @@ PressAction OnAdvancedPage(int main, int advanced, const SkinLayouts& layouts) {
     using namespace advanceditem;
     if (main == mainitem::kTabMain) return GoTo(Page::Main);
     if (main == mainitem::kTabColor) return GoTo(Page::Color);
+    if (auto strip = OnStripPress(main)) return *strip;
     switch (advanced) {
         case kImportMacros:
             return Kind(PressKind::ImportMacros);
@@ -112,6 +126,7 @@ PressAction OnColorPage(int main, int color) {
     using namespace coloritem;
     if (main == mainitem::kTabMain) return GoTo(Page::Main);
     if (main == mainitem::kTabAdvanced) return GoTo(Page::Advanced);
+    if (auto strip = OnStripPress(main)) return *strip;
     if (Within(color, kFirstLedMode, kFirstLedMode + kLedModes - 1)) {
         return Kind(PressKind::SetLedStatus, color - kFirstLedMode);
     }

@@ -17,9 +17,9 @@ namespace trq::skin {
 enum class PressKind : std::uint8_t {
     None,
     GoToPage,          // page: follow ChangePage(shown, page)
-    ImportProfile,     // Main page only
-    ExportProfile,     // Main page only
-    SaveProfile,       // Main page only: save the current profile, repaint
+    ImportProfile,     // on every page
+    ExportProfile,     // on every page
+    SaveProfile,       // on every page: save the current profile, repaint
     OpenFunctionMenu,  // value: button slot 0..6 (main item 25 + slot)
     DragWindow,        // point: move the window as if its caption were grabbed
     // Settings edits (ApplySettingsEdit carries them out):

@@ -88,8 +88,10 @@ TEST(OnPress, AdvancedPage) {
         {"own tab", Page::Advanced, 10, N, N, false, K::None},
         {"tab wins over an advanced item", Page::Advanced, 9, 5, N, false, K::GoToPage, 0, 0,
          Page::Main},
-        {"save acts on the Main page only", Page::Advanced, 0, N, N, false, K::None},
-        {"import acts on the Main page only", Page::Advanced, 14, N, N, false, K::None},
+        // Drawn and lit on every page, so they act on every page.
+        {"save", Page::Advanced, 0, N, N, false, K::SaveProfile},
+        {"import profile", Page::Advanced, 14, N, N, false, K::ImportProfile},
+        {"export profile", Page::Advanced, 15, N, N, false, K::ExportProfile},
         {"strip item: no drag", Page::Advanced, 4, N, N, false, K::None},
         {"import macros", Page::Advanced, N, 0, N, false, K::ImportMacros},
         {"export macros", Page::Advanced, N, 1, N, false, K::ExportMacros},
@@ -126,7 +128,9 @@ TEST(OnPress, ColorPage) {
         {"last LED mode", Page::Color, N, N, 3, false, K::SetLedStatus, 3},
         {"colour item 4 neither acts nor drags", Page::Color, N, N, 4, false, K::None},
         {"strip item: no drag", Page::Color, 12, N, N, false, K::None},
-        {"save acts on the Main page only", Page::Color, 0, N, N, false, K::None},
+        {"save", Page::Color, 0, N, N, false, K::SaveProfile},
+        {"import profile", Page::Color, 14, N, N, false, K::ImportProfile},
+        {"export profile", Page::Color, 15, N, N, false, K::ExportProfile},
         {"no item drags", Page::Color, N, N, N, false, K::DragWindow},
         {"advanced area: drag all the same", Page::Color, N, 3, N, false, K::DragWindow},
     };
