@@ -18,7 +18,10 @@ namespace trq::driver {
 
 struct DriverSnapshot {
     settings::DeviceSettings settings;
+    // The current profile as saved: `settings` differs from it by the edits not saved.
+    settings::DeviceSettings saved;
     std::int32_t currentProfile = 0;
+    std::int32_t appliedProfile = 0;  // the profile the mouse runs
     base::Language language = base::Language::Chinese;
     AppliedState applied;
 
@@ -26,6 +29,8 @@ struct DriverSnapshot {
     std::int16_t macroCount = 0;
     std::array<std::u16string, macros::kUserMacroCapacity> macroNames;
     std::array<std::uint8_t, macros::kUserMacroCapacity> macroRepeatMode{};
+
+    bool UnsavedEdits() const { return settings != saved; }
 };
 
 }  // namespace trq::driver

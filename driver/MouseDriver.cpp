@@ -52,6 +52,7 @@ base::FileResult MouseDriver::LoadState(base::Notifier* missing) {
         currentProfile_ = profile;
         language_ = language;
         settings_ = loaded;
+        savedSettings_ = loaded;
         // The profile in use was applied last (CurConfig is written by every apply).
         appliedProfile_ = profile;
         appliedSettings_ = loaded;
@@ -79,6 +80,7 @@ base::FileResult MouseDriver::SelectProfile(std::int32_t profile) {
         std::lock_guard lock(mutex_);
         currentProfile_ = profile;
         StoreSettings(loaded);
+        savedSettings_ = loaded;
     }
     Tell(ChangeKind::Profile);
     return result;
@@ -109,6 +111,7 @@ driver::ApplyResult MouseDriver::Apply(FileUpdate fileUpdate) {
     }
     const auto& [current, profile] = taken;
     driver::ApplyResult result;
+    settings::DeviceSettings kept;
     // The mouse gets its settings even when the file cannot be written, and the other way
     // round.
     driver::SentSettings sent = driver::ApplySettings(current, sender_, *services_.desktop);
@@ -128,10 +131,12 @@ driver::ApplyResult MouseDriver::Apply(FileUpdate fileUpdate) {
         } else {
             FileLock().Hold(std::move(write));
         }
+        kept = KeptProfile(profile, current);
     }
     {
         std::lock_guard lock(mutex_);
         applied_ = result.applied;
+        if (result.file.ok() && currentProfile_ == profile) savedSettings_ = kept;
     }
     Tell(ChangeKind::Applied);
     return result;
@@ -267,7 +272,9 @@ DriverSnapshot MouseDriver::TakeSnapshot() const {
     DriverSnapshot snapshot;
     std::lock_guard lock(mutex_);
     snapshot.settings = settings_;
+    snapshot.saved = savedSettings_;
     snapshot.currentProfile = currentProfile_;
+    snapshot.appliedProfile = appliedProfile_;
     snapshot.language = language_;
     snapshot.applied = applied_;
     snapshot.currentMacro = userMacros_.currentMacro;
@@ -310,11 +317,22 @@ base::FileResult MouseDriver::DropUnappliedEdits() {
     {
         std::lock_guard files(FileLock());
         // The snapshot keeps the level the mouse switched to since the apply.
+        const auto [applied, appliedProfile] = AppliedCopy();
         written = settings::SaveDpiLevel(services_.paths.ConfigPath(), settings::kAppliedProfile,
-                                         AppliedCopy().settings.dpiLevel);
+                                         applied.dpiLevel);
+        // The profile as stored may hold edits saved since the apply: those differ from what
+        // is shown now, and Save would write over them.
+        settings::DeviceSettings stored = applied;
+        if (settings::LoadProfile(services_.paths.ConfigPath(), appliedProfile, false, Language(),
+                                  stored)
+                .unreadable()) {
+            stored = applied;
+        }
+        stored = KeptProfile(appliedProfile, stored);
         std::lock_guard lock(mutex_);
         StoreSettings(appliedSettings_);
         currentProfile_ = appliedProfile_;
+        savedSettings_ = stored;
     }
     Tell(ChangeKind::Profile);
     return written;
@@ -461,6 +479,7 @@ ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, Impor
         if (target == ImportTarget::Files) {
             const auto [current, profile] = CurrentCopy();
             result.saved = settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
+            if (result.saved.ok()) KeepSaved(profile, current);
         }
     }
     Tell(ChangeKind::Settings);
@@ -500,9 +519,72 @@ macros::ConstMacroTable MouseDriver::ConstMacros() const {
 }
 
 base::FileResult MouseDriver::SaveCurrentProfile() {
-    std::lock_guard files(FileLock());
-    const auto [current, profile] = CurrentCopy();
-    return settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
+    base::FileResult saved;
+    {
+        std::lock_guard files(FileLock());
+        const auto [current, profile] = CurrentCopy();
+        saved = settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
+        if (saved.ok()) KeepSaved(profile, current);
+    }
+    return saved;
+}
+
+void MouseDriver::KeepSaved(std::int32_t profile, const settings::DeviceSettings& saved) {
+    std::lock_guard lock(mutex_);
+    if (currentProfile_ == profile) savedSettings_ = saved;
+}
+
+ProfileEditResult MouseDriver::EditStoredProfile(
+    std::int32_t profile, const std::function<bool(settings::DeviceSettings&)>& edit, Send send) {
+    ProfileEditResult result;
+    settings::DeviceSettings sent;
+    bool current = false;
+    {
+        std::lock_guard files(FileLock());
+        const std::filesystem::path config = services_.paths.ConfigPath();
+        settings::DeviceSettings stored;
+        result.read = settings::LoadProfile(config, profile, false, Language(), stored);
+        if (result.read.unreadable()) return result;
+        {
+            std::lock_guard lock(mutex_);
+            result.sent = send == Send::IfApplied && profile == appliedProfile_;
+            current = profile == currentProfile_;
+            settings::DeviceSettings applied = appliedSettings_;
+            settings::DeviceSettings live = settings_;
+            // Each copy keeps the rules (the last Left Click, the last level on) by itself.
+            if (!edit(stored) || (result.sent && !edit(applied)) || (current && !edit(live))) {
+                result.refused = true;
+                result.sent = false;
+                return result;
+            }
+            if (result.sent) {
+                // From here on the mouse runs it: its switches belong to it.
+                appliedSettings_ = applied;
+                sent = applied;
+            }
+            if (current) StoreSettings(live);
+        }
+        // The mouse's level and rate as it runs them, should it have switched meanwhile.
+        stored = KeptProfile(profile, stored);
+        result.saved = settings::SaveProfile(config, profile, stored);
+        if (result.saved.ok() && result.sent) {
+            result.saved = settings::SaveProfile(config, settings::kAppliedProfile, sent);
+        }
+        if (current) KeepSaved(profile, stored);
+    }
+    if (result.sent) {
+        driver::SentSettings done = driver::ApplySettings(sent, sender_, *services_.desktop);
+        result.apply.applied = done.applied;
+        result.apply.reportsSent = done.reportsSent;
+        result.apply.sendError = std::move(done.sendError);
+        {
+            std::lock_guard lock(mutex_);
+            applied_ = done.applied;
+        }
+    }
+    if (current) Tell(ChangeKind::Settings);
+    if (result.sent) Tell(ChangeKind::Applied);
+    return result;
 }
 
 base::FileResult MouseDriver::SaveUserMacros() {
@@ -555,6 +637,7 @@ void MouseDriver::MirrorDpiLevel(std::uint8_t level) {
         appliedSettings_.dpiLevel = level;
         if (currentProfile_ == appliedProfile_) {
             settings_.dpiLevel = level;
+            savedSettings_.dpiLevel = level;  // the saver writes it
             ++settingsVersion_;
         }
         save = {appliedProfile_, level, std::nullopt};
@@ -570,6 +653,7 @@ void MouseDriver::CycleUsbSpeed() {
         appliedSettings_.usbSpeed = settings::NextUsbSpeed(appliedSettings_.usbSpeed);
         if (currentProfile_ == appliedProfile_) {
             settings_.usbSpeed = appliedSettings_.usbSpeed;
+            savedSettings_.usbSpeed = appliedSettings_.usbSpeed;  // the saver writes it
             ++settingsVersion_;
         }
         save = {appliedProfile_, std::nullopt, appliedSettings_.usbSpeed};
@@ -693,6 +777,7 @@ ResetResult MouseDriver::ResetToDefaults() {
                                                 table.currentMacroFile, table, messages, language);
         std::lock_guard lock(mutex_);
         StoreSettings(reset);
+        savedSettings_ = reset;  // reloaded from what was just written
         userMacros_ = std::move(table);
     }
     messages.TellTo(*services_.notifier);

@@ -85,6 +85,15 @@ struct ImportResult {
 // straight into the current profile / the language's macro file (the tool).
 enum class ImportTarget : std::uint8_t { Memory, Files };
 
+// What EditStoredProfile did.
+struct ProfileEditResult {
+    bool refused = false;    // the edit refused one of the copies: nothing changed
+    base::FileResult read;   // the profile as stored: ReadFailed changes nothing
+    base::FileResult saved;  // writing it back (and Config6 when sent)
+    bool sent = false;       // it was the applied profile: the mouse got it again
+    ApplyResult apply;       // when sent: the reports (its file field is unused)
+};
+
 struct ResetResult {
     base::FileResult profiles;  // rebuilding Config1..Config5
     base::FileResult macros;    // the language's default macros saved as its user macros
@@ -225,6 +234,20 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // False, storing nothing, when `index` is not a macro in use. Tells Macros.
     bool StoreUserMacro(int index, const macros::MacroRecord& record);
 
+    // Changes one profile where it lives, leaving every other edit where it is (the tool's
+    // `set`): `edit` runs on Config<profile> as stored, which is saved back; when `profile`
+    // is the applied one and `send` is IfApplied, also on the settings the mouse runs,
+    // which are sent to it again and recorded in Config6; when it is the current one, also
+    // on the live settings, whose other edits stay unsaved. No profile becomes current or
+    // applied, and no edit of the live settings is saved or sent by it. `edit` only sets
+    // fields (it runs once per copy, with the driver's lock held) and returns false to
+    // refuse, which changes nothing. The file lock is held from the read to the write, not
+    // while sending. Tells Settings (current) and Applied (sent).
+    enum class Send : std::uint8_t { IfApplied, Never };
+    ProfileEditResult EditStoredProfile(std::int32_t profile,
+                                        const std::function<bool(settings::DeviceSettings&)>& edit,
+                                        Send send);
+
     // Cancel: the edits not applied are dropped. The applied profile becomes current again,
     // with the settings the mouse runs (its own DPI and rate switches included), so a later
     // Save writes a profile's own values back. Config6's DPI_LEVEL := the level in use, under
@@ -266,7 +289,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     ImportResult ImportMacros(const std::filesystem::path& file, ImportTarget target);
 
     // Saves the current settings into the current profile (Save), and the user macros into
-    // the language's macro file. Both hold the file lock.
+    // the language's macro file. Both hold the file lock. Nothing is told: the saved state
+    // (DriverSnapshot::saved) is the caller's to show.
     base::FileResult SaveCurrentProfile();
     base::FileResult SaveUserMacros();
 
@@ -324,6 +348,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
         std::int32_t profile;
     };
     Current CurrentCopy() const;  // the settings and their profile number, taken together
+    // `saved` was written into Config<profile>: the saved state, when it is still current.
+    void KeepSaved(std::int32_t profile, const settings::DeviceSettings& saved);
     Current AppliedCopy() const;  // what the mouse runs, and its profile number
     // The saver's work: the switches into config.ini under the file lock, each with the live
     // value of the moment the lock is held when the profile is still the applied one.
@@ -347,6 +373,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     std::int32_t currentProfile_ = 0;
     base::Language language_ = base::Language::Chinese;
     driver::AppliedState applied_;
+    // Config<currentProfile_> as the driver last read or wrote it (with the mouse's own
+    // switches it saves there): the live settings differ from it by the unsaved edits.
+    settings::DeviceSettings savedSettings_;
     settings::DeviceSettings appliedSettings_;  // with the mouse's own DPI and rate switches
     std::int32_t appliedProfile_ = 0;
     std::vector<base::FileResult> writeFailures_;

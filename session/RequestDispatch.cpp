@@ -197,33 +197,45 @@ class Dispatch {
         return Done();
     }
 
+    // The profile on the mouse changes, where it is stored and on the mouse: edits the
+    // window has not saved stay its own (unsaved, unsent), and the mouse keeps its profile.
+    // The tool alone saves it; the mouse follows at the next apply or start.
     RemoteReply Set() {
         if (!Load()) return reply_;
         const int macroCount = driver_.UserMacros().macroCount;
+        const std::int32_t profile = driver_.AppliedProfile();
         settings::SetOutcome outcome;
-        for (;;) {
-            driver::SettingsCopy copy = driver_.SettingsForEdit();
-            outcome = settings::SetByName(copy.settings, request_.name, request_.value, macroCount,
-                                          request_.force);
-            if (!outcome.ok) return Fail(outcome.error, kExitUsage);
-            if (driver_.CommitSettings(copy)) break;
-        }
+        bool first = true;
+        const auto edit = [&](settings::DeviceSettings& s) {
+            settings::SetOutcome tried =
+                settings::SetByName(s, request_.name, request_.value, macroCount, request_.force);
+            // The stored profile's note, or the first refusal.
+            if (first || !tried.ok) outcome = std::move(tried);
+            first = false;
+            return outcome.ok;
+        };
+        const driver::ProfileEditResult edited =
+            driver_.EditStoredProfile(profile, edit,
+                                      site_.resident ? driver::MouseDriver::Send::IfApplied
+                                                     : driver::MouseDriver::Send::Never);
+        if (edited.read.unreadable()) return Fail(base::Describe(edited.read), kExitUsage);
+        if (edited.refused) return Fail(outcome.error, kExitUsage);
         std::string value = request_.value;
         if (const auto code = settings::FunctionByName(value);
             code && request_.name.size() == 2 &&
             (request_.name[0] == 'K' || request_.name[0] == 'k')) {
             value = settings::FunctionName(*code);
         }
-        std::string confirmation = ProfileName() + ": " + request_.name + " = " + value;
+        std::string confirmation =
+            "profile " + std::to_string(profile) + ": " + request_.name + " = " + value;
         if (!outcome.note.empty()) confirmation += "; " + outcome.note;
-        if (!site_.resident) {
-            const base::FileResult saved = driver_.SaveCurrentProfile();
-            if (!saved.ok()) return Fail(base::Describe(saved), kExitFailed);
+        if (!edited.sent) {
+            if (!edited.saved.ok()) return Fail(base::Describe(edited.saved), kExitFailed);
             return Done(confirmation + " (saved)");
         }
-        // The running copy applies it, which saves it too: the mouse follows at once.
         driver::StartUpOutcome applied;
-        applied.apply = driver_.Apply();
+        applied.apply = edited.apply;
+        applied.apply.file = edited.saved;
         const int code = ExitCodeOf(applied);
         if (code != kExitDone) return Fail(applied.Problem(), code);
         return Done(confirmation + " (saved and applied)");

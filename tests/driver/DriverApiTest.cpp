@@ -658,5 +658,139 @@ TEST_F(DriverApiTest, StoringARecordedMacroTouchesOnlyThatMacro) {
     EXPECT_EQ(table.currentMacro, 1);
 }
 
+// The tool's set changes the profile the mouse runs, where it is stored and on the mouse:
+// the shown profile's edits, saved or not, are neither saved nor sent, and no profile
+// becomes current or applied.
+TEST_F(DriverApiTest, EditingTheAppliedProfileLeavesTheShownEditsWhereTheyAre) {
+    StartUp();
+    const auto setK6 = [](settings::DeviceSettings& s) {
+        s.buttonFunction[6] = 24;
+        return true;
+    };
+    settings::DeviceSettings sent = Profile(20);
+    sent.buttonFunction[6] = 24;
+
+    // Another profile shown, with an edit not saved.
+    ASSERT_TRUE(driver->SelectProfile(3).ok());
+    driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 77; });
+    changes.Take();
+    mouse.ClearRecords();
+    ProfileEditResult result = driver->EditStoredProfile(2, setK6, MouseDriver::Send::IfApplied);
+    EXPECT_FALSE(result.refused);
+    EXPECT_TRUE(result.saved.ok());
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.apply.reportsSent, kApplyReportCount);
+    EXPECT_EQ(mouse.FeatureReports().size(), static_cast<std::size_t>(kApplyReportCount));
+    EXPECT_EQ(Saved(2), sent);
+    EXPECT_EQ(Saved(settings::kAppliedProfile), sent);
+    EXPECT_EQ(settings::ReadCurrentProfile(Config()), 2) << "the mouse keeps its profile";
+    EXPECT_EQ(driver->AppliedProfile(), 2);
+    EXPECT_EQ(driver->CurrentProfile(), 3);
+    EXPECT_EQ(driver->Settings().fireTime, 77);
+    EXPECT_EQ(driver->Settings().buttonFunction[6], 14);
+    EXPECT_EQ(Saved(3), Profile(13)) << "the shown edit is not saved";
+    EXPECT_EQ(changes.Take(),
+              (std::vector<DriverChange>{{ChangeKind::Applied, ChangeOrigin::User}}));
+    EXPECT_TRUE(driver->TakeSnapshot().UnsavedEdits());
+
+    // The applied profile shown, with an edit not saved: the set field changes there too,
+    // the edit stays unsaved and unsent.
+    driver->DropUnappliedEdits();
+    driver->EditSettings([](settings::DeviceSettings& s) { s.fireTime = 55; });
+    changes.Take();
+    mouse.ClearRecords();
+    result = driver->EditStoredProfile(
+        2,
+        [](settings::DeviceSettings& s) {
+            s.ledStatus = 3;
+            return true;
+        },
+        MouseDriver::Send::IfApplied);
+    sent.ledStatus = 3;
+    EXPECT_EQ(Saved(2), sent);
+    EXPECT_EQ(Saved(settings::kAppliedProfile), sent) << "fire time 20 went out, not 55";
+    EXPECT_EQ(mouse.FeatureReports().size(), static_cast<std::size_t>(kApplyReportCount));
+    EXPECT_EQ(driver->Settings().ledStatus, 3);
+    EXPECT_EQ(driver->Settings().fireTime, 55);
+    const DriverSnapshot shown = driver->TakeSnapshot();
+    EXPECT_EQ(shown.saved, sent);
+    EXPECT_TRUE(shown.UnsavedEdits());
+    EXPECT_EQ(changes.Take(),
+              (std::vector<DriverChange>{{ChangeKind::Settings, ChangeOrigin::User},
+                                         {ChangeKind::Applied, ChangeOrigin::User}}));
+
+    // Refused by one copy: nothing changes anywhere. Never: stored, not sent.
+    const std::string before = test::ReadBytes(Config());
+    mouse.ClearRecords();
+    int copies = 0;
+    result = driver->EditStoredProfile(
+        2, [&copies](settings::DeviceSettings&) { return ++copies < 2; },
+        MouseDriver::Send::IfApplied);
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(test::ReadBytes(Config()), before);
+    EXPECT_EQ(driver->Settings().ledStatus, 3);
+    EXPECT_TRUE(mouse.FeatureReports().empty());
+    result = driver->EditStoredProfile(
+        2,
+        [](settings::DeviceSettings& s) {
+            s.wheelStatus = 1;
+            return true;
+        },
+        MouseDriver::Send::Never);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(Saved(2).wheelStatus, 1);
+    EXPECT_EQ(Saved(settings::kAppliedProfile), sent);
+    EXPECT_TRUE(mouse.FeatureReports().empty());
+}
+
+// The window's mark of unsaved edits: the current profile as saved follows every load,
+// save, apply, import, reset and the mouse's own switches.
+TEST_F(DriverApiTest, TheSavedStateFollowsEveryWayTheCurrentProfileReachesTheFile) {
+    StartUp();
+    const auto edit = [](MouseDriver& d) {
+        d.EditSettings([](settings::DeviceSettings& s) { ++s.fireTime; });
+    };
+    struct Step {
+        const char* what;
+        std::function<void(MouseDriver&)> act;
+        bool unsaved;
+    };
+    const Step steps[] = {
+        {"loaded", [](MouseDriver&) {}, false},
+        {"edited", edit, true},
+        {"saved", [](MouseDriver& d) { d.SaveCurrentProfile(); }, false},
+        {"edited again", edit, true},
+        {"applied", [](MouseDriver& d) { d.Apply(); }, false},
+        {"the mouse's DPI switch is saved by itself", [this](MouseDriver&) { SwitchDpiUp(1); },
+         false},
+        {"another profile picked", [](MouseDriver& d) { d.SelectProfile(3); }, false},
+        {"edited", edit, true},
+        {"picked again: the edit dropped", [](MouseDriver& d) { d.SelectProfile(3); }, false},
+        {"imported into memory",
+         [this](MouseDriver& d) { d.ImportProfile(Exported(Profile(44)), ImportTarget::Memory); },
+         true},
+        {"imported into the file",
+         [this](MouseDriver& d) { d.ImportProfile(Exported(Profile(45)), ImportTarget::Files); },
+         false},
+        {"edited", edit, true},
+        {"Cancel: the applied profile, as the mouse runs it",
+         [](MouseDriver& d) { d.DropUnappliedEdits(); }, false},
+        {"loop while held", [](MouseDriver& d) { d.ToggleLoopWhileHeld(); }, true},
+        {"the language keeps the edits", [](MouseDriver& d) { d.SwitchLanguage(kChinese); }, true},
+        {"reset", [](MouseDriver& d) { d.ResetToDefaults(); }, false},
+        // Profile 2 saved but not applied: Cancel shows what the mouse runs, which is not
+        // what is saved.
+        {"edited", edit, true},
+        {"saved, not applied", [](MouseDriver& d) { d.SaveCurrentProfile(); }, false},
+        {"Cancel", [](MouseDriver& d) { d.DropUnappliedEdits(); }, true},
+    };
+    for (const Step& step : steps) {
+        step.act(*driver);
+        const DriverSnapshot snapshot = driver->TakeSnapshot();
+        EXPECT_EQ(snapshot.UnsavedEdits(), step.unsaved) << step.what;
+        EXPECT_EQ(snapshot.appliedProfile, 2) << step.what;
+    }
+}
+
 }  // namespace
 }  // namespace trq::driver

@@ -7,6 +7,8 @@
 #include "base/Notifier.h"
 #include "device/VirtualMouse.h"
 #include "session/RequestDispatch.h"
+#include "settings/FunctionNames.h"
+#include "settings/SettingsFile.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::session {
@@ -119,6 +121,49 @@ TEST_F(RequestDispatchTest, TheRunningCopyChangesItsLiveStateAndTheMouse) {
     EXPECT_EQ(copy.Do(apply), (RemoteReply{0, "", ""}));
     EXPECT_EQ(driver.CurrentProfile(), 2);
     EXPECT_EQ(driver.AppliedProfile(), 2);
+}
+
+// With another profile shown and edited in the window, set changes the profile on the
+// mouse: the shown edits are neither saved nor sent, and the mouse keeps its profile. The
+// tool alone changes the same profile, saved for the next apply.
+TEST_F(RequestDispatchTest, SetChangesTheProfileOnTheMouseNotTheShownOne) {
+    Copy copy(dir / "home");
+    copy.BecomeResident();
+    driver::MouseDriver& driver = copy.session->Driver();
+    ASSERT_TRUE(driver.SelectProfile(2).ok());
+    driver.EditSettings([](settings::DeviceSettings& s) { s.fireTime = 77; });
+    const fs::path config = copy.home / "config.ini";
+    settings::DeviceSettings profile2;
+    settings::LoadProfile(config, 2, false, driver.Language(), profile2);
+    const std::size_t sent = copy.session->Virtual()->FeatureReports().size();
+    const std::int32_t mute = *settings::FunctionByName("Mute");
+
+    RemoteRequest set = Request(RemoteCommand::Set);
+    set.name = "K6";
+    set.value = "mute";
+    const RemoteReply reply = copy.Do(set);
+    EXPECT_EQ(reply.code, 0) << reply.err;
+    EXPECT_EQ(reply.out, "profile 1: K6 = Mute (saved and applied)\n");
+    EXPECT_EQ(copy.session->Virtual()->FeatureReports().size(), sent + 14);
+    EXPECT_EQ(settings::ReadCurrentProfile(config), 1);
+    EXPECT_EQ(driver.AppliedProfile(), 1);
+    EXPECT_EQ(driver.CurrentProfile(), 2);
+    EXPECT_EQ(driver.Settings().fireTime, 77);
+    settings::DeviceSettings stored;
+    settings::LoadProfile(config, 2, false, driver.Language(), stored);
+    EXPECT_EQ(stored, profile2) << "the shown edit is not saved";
+    settings::LoadProfile(config, 1, false, driver.Language(), stored);
+    EXPECT_EQ(stored.buttonFunction[6], mute);
+    settings::LoadProfile(config, settings::kAppliedProfile, false, driver.Language(), stored);
+    EXPECT_EQ(stored.buttonFunction[6], mute);
+
+    Copy alone(dir / "alone");
+    const RemoteReply aloneReply = alone.Do(set);
+    EXPECT_EQ(aloneReply.code, 0) << aloneReply.err;
+    EXPECT_EQ(aloneReply.out, "profile 1: K6 = Mute (saved)\n");
+    EXPECT_TRUE(alone.session->Virtual()->FeatureReports().empty());
+    settings::LoadProfile(alone.home / "config.ini", 1, false, driver.Language(), stored);
+    EXPECT_EQ(stored.buttonFunction[6], mute);
 }
 
 TEST_F(RequestDispatchTest, RefusedRequestsChangeNothing) {
