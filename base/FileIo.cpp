@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace trq::base {
 namespace {
@@ -231,7 +232,7 @@ FileResult WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     const fs::path folder = target->parent_path().empty() ? fs::path(".") : target->parent_path();
     fs::path temp;
     // A copy of a private file starts private, then gets exactly the old file's bits.
-    const Fd fd(CreateLockedTemp(folder, exists ? 0600 : 0666, temp));
+    const Fd fd(CreateLockedTemp(folder, exists ? 0600 : NewFileMode(folder), temp));
     if (!fd.valid()) return fail(FileError::WriteFailed, SystemReason(errno));
     const auto failAndRemove = [&](int error) {
         ::unlink(temp.c_str());
@@ -261,7 +262,7 @@ FileResult CreateFileOnce(const fs::path& path, std::string_view bytes, bool& cr
 
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     fs::path temp;
-    const Fd fd(CreateLockedTemp(folder, 0666, temp));
+    const Fd fd(CreateLockedTemp(folder, NewFileMode(folder), temp));
     if (!fd.valid()) return fail(errno);
     const auto failAndRemove = [&](int error) {
         ::unlink(temp.c_str());
@@ -285,6 +286,37 @@ FileResult CreateFileOnce(const fs::path& path, std::string_view bytes, bool& cr
     created = status == 0;
     if (created) SyncFolder(folder);
     return result;
+}
+
+unsigned NewFileMode(const fs::path& folder) {
+    struct stat info {};
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    if (::stat(name.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+        return 0600;
+    }
+    return 0666;
+}
+
+std::string MakePrivateFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    struct stat info {};
+    for (fs::path at = folder; !at.empty() && ::lstat(at.c_str(), &info) != 0;
+         at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;  // made meanwhile by someone else: theirs to decide
+            return "cannot make the folder " + it->string() + ": " + SystemReason(errno);
+        }
+        // Exactly 0700 whatever the umask; a folder the user cannot enter serves nobody.
+        ::chmod(it->c_str(), 0700);
+    }
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return "not a folder: " + folder.string();
+    }
+    return {};
 }
 
 int RemoveStaleTempFiles(const fs::path& folder) {

@@ -31,7 +31,7 @@ FileBytes ReadFileBounded(const std::filesystem::path& path, std::uintmax_t limi
 // digits>.tmp" in the same folder, flushed to the disk, renamed over the old file, and the
 // folder flushed too; so after a crash or a power loss the file is either whole old or
 // whole new. Symbolic links are followed (the link stays, the file it names is replaced);
-// the old file's permission bits are kept, a new file gets the default ones.
+// the old file's permission bits are kept, a new file gets NewFileMode's.
 // Fails, leaving the old file and no temporary behind, with:
 //   ReadOnly    the old file has no write permission bit at all (root included);
 //   WriteFailed anything else, the reason in the system's words; oldFileKept when there
@@ -42,9 +42,21 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_vi
 // all at once: written to a temporary file as above, flushed, then linked to its name only
 // if the name is still free, so a file made meanwhile by another process is never replaced
 // and nobody ever sees a half-written one. `created` tells whether this call made it.
-// The new file gets the default permission bits. Fails (nothing made, no temporary left)
+// The new file gets NewFileMode's bits. Fails (nothing made, no temporary left)
 // with WriteFailed and the reason in the system's words.
 FileResult CreateFileOnce(const std::filesystem::path& path, std::string_view bytes, bool& created);
+
+// The permission bits of a new file in `folder`. A folder that lets neither its group nor
+// others in (the user's settings, the picture cache) keeps its new files to the user alone,
+// 0600, whatever the umask: macros hold recorded keystrokes, and a file keeps its bits when
+// copied or when the folder is opened later. Elsewhere (an export where the user chose) the
+// usual 0666, less the umask.
+unsigned NewFileMode(const std::filesystem::path& folder);
+
+// Makes `folder` and each missing parent with mode 0700, as XDG asks of the folders a
+// program creates for the user; folders already there keep their modes. Empty when `folder`
+// is a folder afterwards, else why not, naming the folder.
+std::string MakePrivateFolders(const std::filesystem::path& folder);
 
 // Removes the temporary files of WriteFileAtomically left in `folder` by a process that died
 // while writing. A temporary that a live writer is still using is left alone (the writer

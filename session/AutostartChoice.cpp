@@ -1,7 +1,5 @@
 #include "session/AutostartChoice.h"
 
-#include <system_error>
-
 #include "base/FileIo.h"
 #include "base/IniFile.h"
 
@@ -36,10 +34,9 @@ AutostartRead ReadAutostartChoice(const std::filesystem::path& file) {
 
 base::FileResult WriteAutostartChoice(const std::filesystem::path& file,
                                       const AutostartChoice& choice) {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
-        return {base::FileError::WriteFailed, file.parent_path().string(), error.message(), false};
+    // This may be the first command of all: the folder is made as private as a start makes it.
+    if (std::string error = base::MakePrivateFolders(file.parent_path()); !error.empty()) {
+        return {base::FileError::WriteFailed, file.string(), error, false};
     }
     base::IniDocument document;
     document.Write(kSection, kEnabledKey, choice.enabled ? "1" : "0");

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "base/FileIo.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace trq::platform {
@@ -43,10 +44,12 @@ class FlockWriteLock final : public base::WriteLock {
     UniqueFd fd_;    // guarded by mutex_
 
     // Never through a symlink planted in its place (O_CREAT would make its target) and never
-    // blocking on a pipe: only a regular file serves.
+    // blocking on a pipe: only a regular file serves. Private in a private folder; elsewhere
+    // readable, so that other users of a shared portable folder can lock it too.
     static UniqueFd OpenLockFile(const std::filesystem::path& file) {
+        const mode_t mode = base::NewFileMode(file.parent_path()) == 0600 ? 0600 : 0644;
         UniqueFd fd(
-            ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+            ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
         struct stat info {};
         if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
         return fd;

@@ -169,6 +169,83 @@ TEST_F(FileIoTest, CreateFileOnceNeverReplaces) {
     EXPECT_FALSE(created);
 }
 
+unsigned ModeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Sets the umask for one test, as a user's shell would have it.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// The settings folder holds recorded keystrokes: a file made there must not be readable by
+// others whatever the umask, while an export into a folder of the user's keeps the umask's say.
+TEST(NewFileMode, PrivateFoldersGetPrivateFilesElsewhereTheUmaskDecides) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        unsigned folderMode;
+        mode_t umask;
+        unsigned fileMode;
+    };
+    const Case cases[] = {
+        {"private folder, usual umask", 0700, 022, 0600},
+        {"private folder, no umask", 0700, 0, 0600},
+        {"folder others may enter", 0711, 022, 0644},
+        {"folder the group may read", 0750, 002, 0664},
+        {"open folder, strict umask", 0755, 077, 0600},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir / std::to_string(n++);
+        fs::create_directory(folder);
+        fs::permissions(folder, static_cast<fs::perms>(c.folderMode), fs::perm_options::replace);
+        const ScopedUmask mask(c.umask);
+
+        ASSERT_TRUE(WriteFileAtomically(folder / "written", "x").ok());
+        bool created = false;
+        ASSERT_TRUE(CreateFileOnce(folder / "seeded", "x", created).ok());
+        ASSERT_TRUE(created);
+        EXPECT_EQ(ModeOf(folder / "written"), c.fileMode);
+        EXPECT_EQ(ModeOf(folder / "seeded"), c.fileMode);
+
+        // A file that was there keeps the bits its owner gave it, in any folder.
+        fs::permissions(folder / "written",
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        ASSERT_TRUE(WriteFileAtomically(folder / "written", "y").ok());
+        EXPECT_EQ(ModeOf(folder / "written"), 0640u);
+    }
+}
+
+TEST(MakePrivateFolders, MakesEachMissingFolderPrivateAndLeavesTheOthers) {
+    test::TempDir dir;
+    const ScopedUmask mask(022);
+    fs::create_directory(dir / "open");
+    fs::permissions(dir / "open", fs::perms::all, fs::perm_options::replace);
+
+    EXPECT_EQ(MakePrivateFolders(dir / "open" / "config" / "trq-gmouse"), "");
+    EXPECT_EQ(ModeOf(dir / "open"), 0777u);
+    EXPECT_EQ(ModeOf(dir / "open" / "config"), 0700u);
+    EXPECT_EQ(ModeOf(dir / "open" / "config" / "trq-gmouse"), 0700u);
+    EXPECT_EQ(MakePrivateFolders(dir / "open"), "");  // there already: left as it is
+    EXPECT_EQ(ModeOf(dir / "open"), 0777u);
+
+    WriteBytes(dir / "file", "");
+    EXPECT_EQ(
+        MakePrivateFolders(dir / "file" / "trq-gmouse"),
+        "cannot make the folder " + (dir / "file" / "trq-gmouse").string() + ": Not a directory");
+    EXPECT_EQ(MakePrivateFolders(dir / "file"), "not a folder: " + (dir / "file").string());
+}
+
 TEST(RemoveStaleTempFiles, RemovesOnlyDeadWritersTemporaries) {
     test::TempDir dir;
     const std::string stale = ".trq-0123456789abcdef.tmp";
