@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed copy: `cmake --install` into a scratch root (DESTDIR, prefix /usr, as the
-# package does) gives the whole tree, and the installed programs find their shipped files
+# package does) gives the whole tree, an install into any other prefix writes nothing outside
+# it (its sysconfdir too), and the installed programs find their shipped files
 # from wherever the tree is, keep the user's files in the user's folder (seeded once, never
 # overwritten) and never write the shared ones.
 #   install_tree.sh BUILD_DIR SOURCE_DIR
@@ -42,6 +43,26 @@ if [ -f "$source_dir/platform/linux/trq-gmouse.service.in" ]; then
     check "the autostart entry starts the installed tool" \
         grep -q '^Exec=/usr/bin/trq-gmouse-ctl ' \
         "$root/etc/xdg/autostart/trq-gmouse-autostart.desktop"
+fi
+# Any other prefix keeps it all, its sysconfdir included: nothing is written to the system's
+# /etc by a trial install.
+scratch="$work/prefix"
+# What the last install wrote, as it lists it, lies below $1; else prints what does not.
+all_below() {
+    local outside
+    outside="$(grep -v "^$1/" "$build/install_manifest.txt")"
+    [ -z "$outside" ] || { echo "$outside"; return 1; }
+}
+if ! cmake --install "$build" --prefix "$scratch" >"$work/install-prefix.log" 2>&1; then
+    cat "$work/install-prefix.log"
+    echo "FAILED: cmake --install --prefix"
+    exit 1
+fi
+check "nothing installed outside the prefix" all_below "$scratch"
+if [ -f "$source_dir/platform/linux/trq-gmouse.service.in" ]; then
+    check "the prefix's autostart entry starts its tool" \
+        grep -q "^Exec=$scratch/bin/trq-gmouse-ctl " \
+        "$scratch/etc/xdg/autostart/trq-gmouse-autostart.desktop"
 fi
 check "only /usr and /etc in the tree" \
     test -z "$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr ! -name etc)"
