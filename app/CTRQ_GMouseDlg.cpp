@@ -13,6 +13,7 @@
 #include "app/AppIcon.h"
 #include "app/CAboutDlg.h"
 #include "app/DriverEvents.h"
+#include "app/MessageBoxes.h"
 #include "app/SkinPreload.h"
 #include "app/StopRequest.h"
 #include "app/TrayIcon.h"
@@ -74,6 +75,15 @@ CTRQ_GMouseDlg::CTRQ_GMouseDlg(session::DriverSession& session, DriverEvents& ev
             [this](const QString& text) { notifier_.ShowMessage(text.toStdString()); });
     connect(tray_.get(), &TrayIcon::commandChosen, this, &CTRQ_GMouseDlg::HandleCommand);
     connect(tray_.get(), &TrayIcon::showRequested, this, &CTRQ_GMouseDlg::ShowWindowCommand);
+    noteTimer_.setSingleShot(true);
+    noteTimer_.setInterval(skin::kStatusNoteMs);
+    connect(&noteTimer_, &QTimer::timeout, this, [this] {
+        note_ = {};
+        Refresh();
+    });
+    const DoneTeller tellDone = [this](const skin::StatusNote& note) { ShowNote(note); };
+    hooks_.macroPage->SetDoneTeller(tellDone);
+    hooks_.profileFiles->SetDoneTeller(tellDone);
 }
 
 CTRQ_GMouseDlg::~CTRQ_GMouseDlg() {
@@ -223,6 +233,9 @@ skin::PaintState CTRQ_GMouseDlg::CurrentPaintState() const {
     state.previewGray = shown.previewGray;
     state.settings = core.settings;
     state.currentProfile = core.currentProfile;
+    state.appliedProfile = core.appliedProfile;
+    state.unsavedEdits = core.UnsavedEdits();
+    state.note = note_;
     state.language = core.language;
     state.appliedDpiCodes = core.applied.dpiCodes;
     state.recording = hooks_.macroPage->Recording();
@@ -481,12 +494,32 @@ void CTRQ_GMouseDlg::EditSettings(const skin::PressAction& action) {
 }
 
 void CTRQ_GMouseDlg::SaveProfile() {
-    Report(session_.Driver().SaveCurrentProfile());
+    driver::MouseDriver& driver = session_.Driver();
+    const base::FileResult saved = driver.SaveCurrentProfile();
+    // A save changes no setting, so no notice comes: the mark of unsaved edits goes here.
+    if (saved.ok()) {
+        ShowNote({skin::DoneAction::Saved, driver.CurrentProfile(), {}});
+    } else {
+        Refresh();
+    }
+    Report(saved);
 }
 
 void CTRQ_GMouseDlg::Apply() {
-    const driver::ApplyResult result = session_.Driver().Apply();
+    driver::MouseDriver& driver = session_.Driver();
+    const std::int32_t profile = driver.CurrentProfile();
+    const driver::ApplyResult result = driver.Apply();
+    // Only what fully arrived is said to be applied.
+    if (result.file.ok() && result.reportsSent == driver::kApplyReportCount) {
+        ShowNote({skin::DoneAction::Applied, profile, {}});
+    }
     Report(result.file);
+}
+
+void CTRQ_GMouseDlg::ShowNote(const skin::StatusNote& note) {
+    note_ = note;
+    noteTimer_.start();
+    Refresh();
 }
 
 void CTRQ_GMouseDlg::PickProfile(int profile) {
@@ -502,7 +535,10 @@ void CTRQ_GMouseDlg::HideDroppingChanges() {
 }
 
 void CTRQ_GMouseDlg::ResetToDefaults() {
+    // One click would otherwise take every profile and recorded macro, with no undo.
+    const base::Language language = session_.Driver().Language();
     StopRecording();
+    if (!AskYesNo(this, FromUtf8(base::ResetQuestion(language)), language)) return;
     const driver::ResetResult result = session_.Driver().ResetToDefaults();
     Report(result.profiles);
     Report(result.macros);

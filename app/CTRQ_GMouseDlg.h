@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,6 +85,9 @@ class CTRQ_GMouseDlg : public QWidget {
     void SwitchLanguage(base::Language language);
     // A command of the tray or window menu.
     void HandleCommand(int id);
+    // Says on the status line that an action was done, for skin::kStatusNoteMs; a later
+    // note replaces it.
+    void ShowNote(const skin::StatusNote& note);
 
     // Run after the exit sequence when the unplugged mouse ended the program (the program
     // sends its desktop notification there; nothing by default).
@@ -114,6 +119,11 @@ class CTRQ_GMouseDlg : public QWidget {
     TrayIcon& Tray() { return *tray_; }
     // The plan the next paint executes.
     skin::PaintPlan CurrentPlan() const;
+    const skin::StatusNote& Note() const { return note_; }
+    // How long a note stays (skin::kStatusNoteMs by default); a note shown now restarts.
+    void SetNoteTime(std::chrono::milliseconds time) {
+        noteTimer_.setInterval(static_cast<int>(time.count()));
+    }
 
   signals:
     void ended();
@@ -205,6 +215,9 @@ class CTRQ_GMouseDlg : public QWidget {
     QPoint dragOffset_;
 
     LedPreviewController preview_;
+
+    skin::StatusNote note_;
+    QTimer noteTimer_;  // ends the note
 
     std::unique_ptr<TrayIcon> tray_;
     CoreShutdown coreShutdown_;

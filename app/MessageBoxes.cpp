@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "app/DialogStyle.h"
 #include "app/InLanguage.h"
@@ -21,6 +23,10 @@ void ConfigureBox(QMessageBox& box, const QString& text) {
     box.setText(text);
     ApplyDialogStyle(box);
 }
+
+// Window thread only, as every box.
+std::optional<bool> nextAnswer;
+QString lastQuestion;
 
 bool StopAlreadyRequested(const QString& text) {
     if (!StopRequest::Requested()) return false;
@@ -42,6 +48,8 @@ void ShowMessageBox(QWidget* parent, const QString& text, base::Language languag
 }
 
 bool AskYesNo(QWidget* parent, const QString& text, base::Language language) {
+    lastQuestion = text;
+    if (const std::optional<bool> answer = std::exchange(nextAnswer, std::nullopt)) return *answer;
     if (StopAlreadyRequested(text)) return false;
     QMessageBox box(parent);
     ConfigureBox(box, text);
@@ -52,6 +60,14 @@ bool AskYesNo(QWidget* parent, const QString& text, base::Language language) {
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+void AnswerNextQuestion(bool yes) {
+    nextAnswer = yes;
+}
+
+QString LastQuestion() {
+    return lastQuestion;
 }
 
 }  // namespace trq::app

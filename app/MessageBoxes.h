@@ -21,4 +21,10 @@ void ShowMessageBox(QWidget* parent, const QString& text, base::Language languag
 // a stop was requested or the box was closed any other way.
 bool AskYesNo(QWidget* parent, const QString& text, base::Language language);
 
+// Tests: the next AskYesNo shows no box and returns `yes`; its text is kept for
+// LastQuestion. One answer per call.
+void AnswerNextQuestion(bool yes);
+// The text of the last question asked (shown or answered ahead), empty before any.
+QString LastQuestion();
+
 }  // namespace trq::app

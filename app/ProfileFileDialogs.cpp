@@ -39,7 +39,8 @@ void ProfileFileDialogs::ExportProfile() {
         AskForFile(window_, ProfileFileRequest(FileDialogMode::Save, language, folder_));
     if (!file) return;
     const base::FileResult written = driver_.ExportProfile(*file);
-    if (!written.ok()) TellProblem(window_, written, language);
+    if (!written.ok()) return TellProblem(window_, written, language);
+    if (tellDone_) tellDone_({skin::DoneAction::ProfileExported, 0, file->filename().string()});
 }
 
 }  // namespace trq::app

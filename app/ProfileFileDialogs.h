@@ -33,11 +33,13 @@ class ProfileFileDialogs final : public ProfileFileHooks {
 
     void ImportProfile() override;
     void ExportProfile() override;
+    void SetDoneTeller(DoneTeller tell) override { tellDone_ = std::move(tell); }
 
   private:
     driver::MouseDriver& driver_;
     std::filesystem::path folder_;
     QPointer<QWidget> window_;
+    DoneTeller tellDone_;
 };
 
 }  // namespace trq::app

@@ -6,11 +6,13 @@
 // exist the defaults below do nothing, so the clicks are accepted and ignored.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/Language.h"
 #include "skin/ClickDispatch.h"
 #include "skin/SkinLayout.h"
+#include "skin/StatusLine.h"
 
 class QWidget;
 
@@ -18,9 +20,16 @@ namespace trq::app {
 
 // The macro page (Advanced page): its four child controls and the actions of advanced
 // items 0..6.
+// Tells the window's status line that an action was done (an export, a save).
+using DoneTeller = std::function<void(const skin::StatusNote&)>;
+
 class MacroPageHooks {
   public:
     virtual ~MacroPageHooks() = default;
+
+    // Set by the window: exporting the macros and saving the macro settings are told there
+    // when they worked.
+    virtual void SetDoneTeller(DoneTeller /*tell*/) {}
 
     // Entering the Advanced page: make the repeat-count edit, the name edit, the macro name
     // list and the step list on the window, placed on the layouts' areas.
@@ -62,6 +71,8 @@ class FunctionMenuHooks {
 class ProfileFileHooks {
   public:
     virtual ~ProfileFileHooks() = default;
+    // Set by the window: an export that worked is told there.
+    virtual void SetDoneTeller(DoneTeller /*tell*/) {}
     virtual void ImportProfile() {}
     virtual void ExportProfile() {}
 };

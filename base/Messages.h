@@ -47,4 +47,14 @@ inline std::string GuideNotFoundMessage(Language language, const std::filesystem
                                          : "找不到用户指南：" + file.string();
 }
 
+// Asked before the factory reset, which cannot be undone: what it takes away.
+inline std::string_view ResetQuestion(Language language) {
+    return language == Language::English
+               ? "Reset restores the factory settings: all five profiles are replaced by "
+                 "their defaults and every macro in the macro list is deleted. This cannot "
+                 "be undone.\n\nReset now?"
+               : "恢复默认将还原出厂设置：全部五个配置都会被默认值替换，"
+                 "宏列表中的所有宏都会被删除。此操作无法撤销。\n\n现在恢复默认吗？";
+}
+
 }  // namespace trq::base

@@ -13,6 +13,8 @@ namespace {
 constexpr std::int32_t kLeftTextIndent = 5;
 constexpr int kFireTrackRange = settings::kMaxFireTime;
 constexpr int kUnknownDpi = 200;  // shown while no applied code matches the table
+constexpr std::int32_t kMarkSize = 6;
+constexpr std::int32_t kMarkInset = 4;
 
 std::int32_t Saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -92,7 +94,9 @@ class PlanBuilder {
                 break;
         }
         CommonStrip();
+        Marks();
         Texts();
+        StatusLine();
         return std::move(plan_);
     }
 
@@ -216,10 +220,44 @@ class PlanBuilder {
         }
     }
 
+    // A small square in the top-right corner of a strip button.
+    void Mark(int item, SkinColor color) {
+        const SkinRect* area = AreaOf(layouts_.main, item);
+        if (area == nullptr || IsEmpty(*area)) return;
+        Fill(SkinRect{Saturate(std::int64_t{area->x} + area->width - kMarkInset - kMarkSize),
+                      Saturate(std::int64_t{area->y} + kMarkInset), kMarkSize, kMarkSize},
+             color);
+    }
+
+    void Marks() {
+        const std::int32_t applied = state_.appliedProfile;
+        if (applied >= 1 && applied <= 5) Mark(mainitem::Profile(applied), kAppliedMarkColor);
+        if (state_.unsavedEdits) Mark(mainitem::kSave, kUnsavedMarkColor);
+    }
+
+    void StatusLine() {
+        const SkinRect area = StatusLineArea(layouts_.main);
+        if (IsEmpty(area)) return;
+        if (state_.note.action != DoneAction::None) {
+            Text(NoteText(state_.note, state_.language), &area, TextAlign::Centred,
+                 kAppliedMarkColor);
+            return;
+        }
+        Text(StateText(state_.unsavedEdits, state_.currentProfile, state_.appliedProfile,
+                       state_.language),
+             &area, TextAlign::Centred, state_.unsavedEdits ? kUnsavedMarkColor : kTextColor);
+    }
+
     std::string SlotLabel(int slot) const {
         const std::int32_t code = state_.settings.buttonFunction[slot];
         if (code >= settings::kFirstUserMacroCode && code <= settings::kLastFunctionCode) {
-            return state_.macroNames[code - settings::kFirstUserMacroCode];
+            const int macro = code - settings::kFirstUserMacroCode;
+            // A slot keeps its code when an earlier macro is deleted; past the macros in use
+            // it plays nothing, whatever name its old slot still holds.
+            if (macro >= state_.macroCount) {
+                return state_.language == base::Language::Chinese ? "（无宏）" : "(no macro)";
+            }
+            return state_.macroNames[macro];
         }
         if (code >= 1 && code < settings::kFirstUserMacroCode) {
             return layouts_.functionNames[code - 1];

@@ -18,6 +18,7 @@
 #include "skin/HitTest.h"
 #include "skin/Page.h"
 #include "skin/SkinLayout.h"
+#include "skin/StatusLine.h"
 
 namespace trq::skin {
 
@@ -38,6 +39,10 @@ struct SkinColor {
 
 inline constexpr SkinColor kTextColor{255, 255, 255};
 inline constexpr SkinColor kHoveredTextColor{255, 0, 0};
+// The strip's marks, and the status line in their colours: the profile the mouse runs
+// (and a note that an action was done), edits not saved.
+inline constexpr SkinColor kAppliedMarkColor{0, 230, 118};
+inline constexpr SkinColor kUnsavedMarkColor{255, 170, 0};
 // DPI bar colour of levels 0..3: blue, magenta, red, violet.
 inline constexpr std::array<SkinColor, 4> kDpiBarColors{
     SkinColor{0, 0, 255}, SkinColor{255, 0, 255}, SkinColor{255, 0, 0}, SkinColor{128, 0, 255}};
@@ -101,6 +106,11 @@ struct PaintState {
     // The DPI code of each level as last sent to the mouse (0 before the first apply).
     std::array<std::uint8_t, settings::kDpiLevelCount> appliedDpiCodes{};
 
+    // The strip's marks and the status line (StatusLine.h).
+    std::int32_t appliedProfile = 0;  // the profile the mouse runs; its button is marked
+    bool unsavedEdits = false;        // `settings` differ from the current profile as saved
+    StatusNote note;                  // an action just done: said instead of the state
+
     bool recording = false;  // the macro recorder runs
     int currentMacro = 0;
     std::array<std::uint8_t, macros::kUserMacroCapacity> macroRepeatMode{};
@@ -124,9 +134,12 @@ void SetMacroState(PaintState& state, int currentMacro,
 //      of a hovered button slot; Advanced - record button, speed options, fire-time slider,
 //      loop and repeat buttons; Color - LED mode and the LED preview;
 //   3. the common strip, main items 0..19 (profile, hover, tab, language; first rule wins);
-//   4. the texts: Main 54, Advanced 72, Color 33, with the live values in place of the
+//   4. the strip's marks: a small square in the top-right corner of the applied profile's
+//      button (a user profile only) and of Save while there are unsaved edits;
+//   5. the texts: Main 54, Advanced 72, Color 33, with the live values in place of the
 //      texts of the button slots, the record button, the fire time, the step counts and
-//      the Color page's DPI number.
+//      the Color page's DPI number;
+//   6. the status line: the note when there is one, else the state (StatusLine.h).
 // Settings out of range index through the clamps of DeviceSettings.h; a button slot whose
 // code lies outside 1..52 gets no label; items past the end of a layout, areas of zero size
 // and empty texts are left out. Never fails.

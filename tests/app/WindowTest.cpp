@@ -20,6 +20,7 @@
 
 #include "app/CTRQ_GMouseDlg.h"
 #include "app/DriverEvents.h"
+#include "app/MessageBoxes.h"
 #include "app/TrayIcon.h"
 #include "app/WindowCommands.h"
 #include "app/WindowSession.h"
@@ -96,19 +97,19 @@ class WindowTest : public ::testing::Test {
     }
 
     // Makes the session and the window; Start() then runs the start-up.
-    void Make() {
+    void Make(WindowHooks hooks = {}) {
         AppOptions options;
         options.session.home = home_;
         options.session.transport.virtualMouse = true;
         std::string error;
         session_ = OpenWindowSession(options, notifier_, events_, error);
         ASSERT_TRUE(session_) << error;
-        window_ = std::make_unique<CTRQ_GMouseDlg>(*session_, events_, notifier_);
+        window_ = std::make_unique<CTRQ_GMouseDlg>(*session_, events_, notifier_, std::move(hooks));
         window_->SetUrlOpener([this](const QUrl& url) { opened_.push_back(url.toString()); });
     }
 
-    void Start() {
-        Make();
+    void Start(WindowHooks hooks = {}) {
+        Make(std::move(hooks));
         ASSERT_TRUE(window_->OnInitDialog()) << Messages();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -127,6 +128,9 @@ class WindowTest : public ::testing::Test {
     QPoint Centre(const skin::SkinRect& r) const { return {r.x + r.width / 2, r.y + r.height / 2}; }
     QPoint MainCentre(int item) const { return Centre(window_->Layouts().main.areas[item]); }
     QPoint ColorCentre(int item) const { return Centre(window_->Layouts().color.areas[item]); }
+    QPoint AdvancedCentre(int item) const {
+        return Centre(window_->Layouts().advanced.areas[item]);
+    }
 
     // A point of the window on no item of any layout.
     QPoint Nowhere() const {
@@ -651,6 +655,98 @@ TEST_F(WindowTest, HidingWithCancelDropsEditsButKeepsTheMouseDpiLevel) {
     EXPECT_EQ(FileProfile(2), profile2) << "nothing of profile 1 written over profile 2";
 }
 
+// Records what the strip's Import and Export asked for; an export says it was done.
+class RecordingProfileFiles final : public ProfileFileHooks {
+  public:
+    explicit RecordingProfileFiles(std::vector<std::string>& asked) : asked_(asked) {}
+    void ImportProfile() override { asked_.push_back("import"); }
+    void ExportProfile() override {
+        asked_.push_back("export");
+        if (tellDone_) tellDone_({skin::DoneAction::ProfileExported, 0, "fps.ini"});
+    }
+    void SetDoneTeller(DoneTeller tell) override { tellDone_ = std::move(tell); }
+
+  private:
+    std::vector<std::string>& asked_;
+    DoneTeller tellDone_;
+};
+
+// The strip's Save, Import and Export are drawn and lit on every page, so they act on every
+// page: nobody believes a profile saved that was not.
+TEST_F(WindowTest, SaveImportAndExportActOnEveryPage) {
+    std::vector<std::string> asked;
+    WindowHooks hooks;
+    hooks.profileFiles = std::make_unique<RecordingProfileFiles>(asked);
+    Start(std::move(hooks));
+    ClickMain(mi::kTabColor);
+    Click(ColorCentre(2));  // LED mode 2
+    ClickMain(mi::kSave);
+    EXPECT_EQ(FileProfile(1).ledStatus, 2);
+    ClickMain(mi::kTabAdvanced);
+    Click(AdvancedCentre(skin::advanceditem::PointerSpeed(7)));
+    ClickMain(mi::kSave);
+    EXPECT_EQ(FileProfile(1).dpiSpeed, 7);
+    ClickMain(mi::kImportProfile);
+    ClickMain(mi::kExportProfile);
+    ClickMain(mi::kTabColor);
+    ClickMain(mi::kExportProfile);
+    EXPECT_EQ(asked, (std::vector<std::string>{"import", "export", "export"}));
+    EXPECT_EQ(window_->Note(), (skin::StatusNote{skin::DoneAction::ProfileExported, 0, "fps.ini"}));
+}
+
+// The status line's text as the next paint draws it: the one text under the strip.
+std::string StatusLineText(const CTRQ_GMouseDlg& window) {
+    const skin::SkinRect line = skin::StatusLineArea(window.Layouts().main);
+    for (const skin::PaintOp& op : window.CurrentPlan().ops) {
+        const auto* text = std::get_if<skin::TextOp>(&op);
+        if (text != nullptr && text->area == line) return text->text;
+    }
+    return {};
+}
+
+// The shown profile's edits not saved, and the profile on the mouse when another is shown,
+// are marked before the user switches or leaves; Save and Apply say they were done, for a
+// moment, in the interface language.
+TEST_F(WindowTest, MarksShowUnsavedEditsAndTheProfileOnTheMouseAndNotesSayWhatWasDone) {
+    Start();
+    const auto markAt = [this](int item) {
+        const skin::SkinRect a = window_->Layouts().main.areas[item];
+        return QPoint(a.x + a.width - 7, a.y + 7);  // the middle of its corner mark
+    };
+    const auto looksLike = [this](QPoint p, skin::SkinColor c) {
+        return Distance(Grab().pixel(p), qRgb(c.r, c.g, c.b)) < 40;
+    };
+    Settle();
+    EXPECT_EQ(StatusLineText(*window_), "");
+    EXPECT_TRUE(looksLike(markAt(mi::Profile(1)), skin::kAppliedMarkColor));
+    EXPECT_FALSE(looksLike(markAt(mi::kSave), skin::kUnsavedMarkColor));
+
+    ClickMain(mi::DpiBar(0, 5));
+    Settle();
+    EXPECT_EQ(StatusLineText(*window_), "Profile 1: changes not saved");
+    EXPECT_TRUE(looksLike(markAt(mi::kSave), skin::kUnsavedMarkColor));
+
+    ClickMain(mi::kSave);
+    EXPECT_EQ(StatusLineText(*window_), "Profile 1 saved");
+    EXPECT_FALSE(looksLike(markAt(mi::kSave), skin::kUnsavedMarkColor));
+
+    ClickMain(mi::Profile(3));
+    ClickMain(mi::kChinese);
+    Settle();
+    window_->SetNoteTime(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([this] { return window_->Note().action == skin::DoneAction::None; }));
+    EXPECT_EQ(StatusLineText(*window_), "鼠标使用配置 1");
+    EXPECT_TRUE(looksLike(markAt(mi::Profile(1)), skin::kAppliedMarkColor));
+    EXPECT_FALSE(looksLike(markAt(mi::Profile(3)), skin::kAppliedMarkColor));
+
+    window_->SetNoteTime(std::chrono::milliseconds(skin::kStatusNoteMs));
+    ClickMain(mi::kApply);
+    EXPECT_EQ(StatusLineText(*window_), "配置 3 已应用到鼠标");
+    Settle();
+    EXPECT_TRUE(looksLike(markAt(mi::Profile(3)), skin::kAppliedMarkColor));
+    EXPECT_FALSE(looksLike(markAt(mi::Profile(1)), skin::kAppliedMarkColor));
+}
+
 TEST_F(WindowTest, TabsChangePagesAndTheLedPreviewRunsOnlyOnTheColorPage) {
     Start();
     ClickMain(mi::kTabAdvanced);
@@ -879,13 +975,38 @@ TEST_F(WindowTest, AFailedSaveOfTheMouseSwitchIsShown) {
               std::vector<std::string>{"cannot write " + config.string() + ": file is read-only"});
 }
 
-TEST_F(WindowTest, ResetRebuildsTheProfilesAndApplies) {
+// Reset takes every profile and user macro with no undo: it asks first, in the interface
+// language, naming what goes; No changes nothing.
+TEST_F(WindowTest, ResetAsksFirstAndOnlyYesRebuildsTheProfilesAndApplies) {
     Start();
     ClickMain(mi::DpiBar(0, 11));
-    const int macroMode2 = session_->Driver().Settings().macroMode2;
+    const settings::DeviceSettings edited = session_->Driver().Settings();
+    const std::string config = test::ReadBytes(home_ / "config.ini");
+    const std::string macros = test::ReadBytes(home_ / "Macro_EN.dat");
+    const int macroCount = session_->Driver().UserMacros().macroCount;
+
+    AnswerNextQuestion(false);
+    ClickMain(mi::kReset);
+    EXPECT_TRUE(LastQuestion().contains("all five profiles")) << LastQuestion().toStdString();
+    EXPECT_TRUE(LastQuestion().contains("every macro")) << LastQuestion().toStdString();
+    EXPECT_EQ(session_->Driver().Settings(), edited);
+    EXPECT_EQ(session_->Driver().UserMacros().macroCount, macroCount);
+    EXPECT_EQ(test::ReadBytes(home_ / "config.ini"), config);
+    EXPECT_EQ(test::ReadBytes(home_ / "Macro_EN.dat"), macros);
+    EXPECT_EQ(Reports(), 14u);
+
+    const int macroMode2 = edited.macroMode2;
+    AnswerNextQuestion(true);
     ClickMain(mi::kReset);
     EXPECT_EQ(session_->Driver().Settings(), settings::DefaultSettings(macroMode2));
     EXPECT_EQ(FileProfile(1), settings::DefaultSettings(macroMode2));
+    EXPECT_EQ(Reports(), 28u);
+
+    ClickMain(mi::kChinese);
+    AnswerNextQuestion(false);
+    ClickMain(mi::kReset);
+    EXPECT_TRUE(LastQuestion().contains(QString::fromUtf8("全部五个配置")))
+        << LastQuestion().toStdString();
     EXPECT_EQ(Reports(), 28u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "macros/MacroRecord.h"
 #include "skin/PaintPlan.h"
@@ -241,6 +242,80 @@ TEST(PaintPlan, CommonStripFirstRuleWins) {
         s.leftButtonHeld = c.held;
         EXPECT_EQ(StripOf(BuildPaintPlan(s, GridSkin())), c.want) << c.what;
     }
+}
+
+// The fills of one colour, as the cells whose top-right corner they sit in.
+Lines MarksOf(const PaintPlan& plan, SkinColor color) {
+    Lines marks;
+    for (const PaintOp& op : plan.ops) {
+        const auto* fill = std::get_if<FillOp>(&op);
+        if (fill == nullptr || !(fill->color == color)) continue;
+        const std::int32_t right = fill->area.x + fill->area.width + 4;  // the inset
+        marks.push_back(testing::CellName(right - 8, fill->area.y - 4));
+    }
+    return marks;
+}
+
+TEST(PaintPlan, MarksTheAppliedProfileAndUnsavedEditsOnEveryPage) {
+    struct Case {
+        const char* what;
+        std::int32_t applied;
+        bool unsaved;
+        Lines applyMarks;
+        Lines unsavedMarks;
+    };
+    const Case cases[] = {
+        {"the mouse runs the shown profile", 1, false, {"m4"}, {}},
+        {"the mouse runs profile 4", 4, false, {"m7"}, {}},
+        {"edits not saved", 5, true, {"m8"}, {"m0"}},
+        {"nothing applied yet", 0, false, {}, {}},
+        {"a stray applied number marks nothing", 6, true, {}, {"m0"}},
+    };
+    for (const Page page : {Page::Main, Page::Advanced, Page::Color}) {
+        for (const Case& c : cases) {
+            PaintState s = StateOn(page);
+            s.appliedProfile = c.applied;
+            s.unsavedEdits = c.unsaved;
+            const PaintPlan plan = BuildPaintPlan(s, GridSkin());
+            EXPECT_EQ(MarksOf(plan, kAppliedMarkColor), c.applyMarks) << c.what;
+            EXPECT_EQ(MarksOf(plan, kUnsavedMarkColor), c.unsavedMarks) << c.what;
+        }
+    }
+}
+
+TEST(PaintPlan, StatusLineSaysTheNoteElseTheState) {
+    const SkinLayouts layouts = GridSkin();
+    const SkinRect line = StatusLineArea(layouts.main);
+    const auto lineOf = [&](const PaintState& s) -> std::optional<TextOp> {
+        for (const TextOp& t : Texts(BuildPaintPlan(s, layouts))) {
+            if (t.area == line) return t;
+        }
+        return std::nullopt;
+    };
+    PaintState s = StateOn(Page::Color);
+    s.currentProfile = 2;
+    s.appliedProfile = 2;
+    EXPECT_FALSE(lineOf(s)) << "nothing to say";
+
+    s.unsavedEdits = true;
+    s.appliedProfile = 4;
+    std::optional<TextOp> shown = lineOf(s);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, "Profile 2: changes not saved  ·  the mouse runs profile 4");
+    EXPECT_EQ(shown->color, kUnsavedMarkColor);
+
+    s.unsavedEdits = false;
+    s.language = base::Language::Chinese;
+    shown = lineOf(s);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, "鼠标使用配置 4");
+    EXPECT_EQ(shown->color, kTextColor);
+
+    s.note = {DoneAction::Saved, 2, ""};
+    shown = lineOf(s);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, "配置 2 已保存");
+    EXPECT_EQ(shown->color, kAppliedMarkColor);
 }
 
 TEST(PaintPlan, DrawsTheAdvancedOverlaysInOrder) {
