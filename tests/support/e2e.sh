@@ -3,6 +3,12 @@
 # counted into one closing line, and readers of traces and INI files.
 # Source it, then call e2e_finish last. A script may define e2e_extra_cleanup.
 
+# The scripts compare Chinese titles and texts, which needs a UTF-8 locale: without LANG
+# (the POSIX locale) xdotool's and grep's patterns would not match them. C.UTF-8 is on
+# every Debian system, whatever locales are installed.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 work="$(mktemp -d)"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
