@@ -34,8 +34,6 @@ constexpr int kOk = session::kExitDone;
 constexpr int kFailed = session::kExitFailed;
 constexpr int kUsage = session::kExitUsage;
 
-constexpr char kWindowProgram[] = "trq-gmouse";
-
 // The window that RequestExit ends once its start-up is over (until then the start-up
 // ends itself at its next step); window thread only.
 CTRQ_GMouseDlg* runningWindow = nullptr;
@@ -52,6 +50,9 @@ int Complain(const std::string& line, int code) {
 
 // How long a later copy waits for a copy that holds the lock but does not answer yet.
 constexpr auto kStartingCopyWait = std::chrono::seconds(5);
+// How long a start waits for a command of the tool to let go of the lock (an apply with a
+// slow mouse takes a moment; a hung one must not keep the start waiting for ever).
+constexpr std::chrono::milliseconds kToolCommandWait{10000};
 
 // A copy that holds the lock but answers nobody yet is still starting up (it answers once
 // its window is shown): ask it again until it answers or the wait is over.
@@ -99,17 +100,26 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
     // A hidden start (autostart) leaves a running copy as it is.
     if (!options.hidden && SingleInstance::AskRunningCopyToShow(serverName, 1000)) return kOk;
     const std::filesystem::path lockFile = platform::DefaultInstanceLockFile();
-    platform::InstanceLockResult lock = platform::LockInstance(lockFile);
-    if (!lock.lock && options.hidden && lock.heldElsewhere) {
+    // A command of the tool holds the lock only while it changes a file or the mouse: wait
+    // for it, as for a starting window, rather than give up a start (or skip one on login).
+    platform::InstanceLockResult lock = platform::LockInstanceWhenFree(
+        lockFile, platform::kWindowHolder, kToolCommandWait, &StopRequest::Requested);
+    if (!lock.lock && StopRequest::Requested()) return kOk;
+    const bool toolCommandHolds = lock.heldElsewhere && platform::ShortLivedHolder(lock.holder);
+    if (!lock.lock && options.hidden && lock.heldElsewhere && !toolCommandHolds) {
         return Complain(platform::RunningCopyMessage(lock.holder) + ": nothing to start", kOk);
     }
     if (!lock.lock) {
-        if (lock.heldElsewhere && lock.holder == kWindowProgram) {
+        if (lock.heldElsewhere && lock.holder == platform::kWindowHolder) {
             if (AskStartingCopyToShow(serverName) || StopRequest::Requested()) return kOk;
             return NoAnswer();
         }
         std::string text =
-            lock.heldElsewhere
+            toolCommandHolds
+                ? "The window cannot start: " + platform::RunningCopyMessage(lock.holder) +
+                      " after " + std::to_string(kToolCommandWait.count() / 1000) +
+                      " seconds; start the window again once it has ended."
+            : lock.heldElsewhere
                 ? "The window cannot start: " + platform::RunningCopyMessage(lock.holder) +
                       " and drives the mouse; stop it first."
                 : lock.error;
@@ -191,10 +201,7 @@ int CTRQ_GMouseApp::InitInstance(const QStringList& arguments) {
             site.resident = true;
             site.showWindow = [&dialog] { dialog.ShowWindowCommand(); };
             const auto carryOut = [&](const session::RemoteRequest& request) {
-                if (dialog.Ended()) {
-                    return session::RemoteReply{
-                        kFailed, {}, "trq-gmouse-ctl: the TRQ_GMouse window is ending\n"};
-                }
+                if (dialog.Ended()) return session::EndingReply("the TRQ_GMouse window");
                 return session::CarryOut(request, site);
             };
             if (QString why; !instance.Listen(serverName, carryOut, why)) {

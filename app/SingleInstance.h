@@ -8,9 +8,13 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
+#include "session/RemoteChannel.h"
 #include "session/RemoteRequest.h"
 
 namespace trq::platform {
@@ -43,12 +47,23 @@ class SingleInstance : public QObject {
     // first. False (with the reason in `error`) when it cannot listen.
     bool Listen(const QString& name, Handler handler, QString& error);
 
-    // Stops answering (the socket goes); requests under way are not answered.
+    // Stops answering (the socket goes). Requests not carried out yet, and any that come
+    // meanwhile, are answered that the window is ending and nothing was changed.
     void Close();
 
   private:
+    // The replies of requests handed to the window thread and not carried out yet, so Close
+    // can still answer them; shared with the listener's thread.
+    struct Pending {
+        std::mutex mutex;
+        std::map<std::uint64_t, session::ReplyTo> replies;
+        std::uint64_t next = 0;
+        bool ending = false;
+    };
+
     std::unique_ptr<platform::InstanceSocket> socket_;
     Handler handler_;
+    std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
 };
 
 }  // namespace trq::app

@@ -1,13 +1,19 @@
 #include "cli/AutostartCommand.h"
 
+#include <chrono>
+
 #include "base/FileResult.h"
 #include "platform/Autostart.h"
 #include "platform/ExecutableFolder.h"
+#include "platform/InstanceLock.h"
 #include "session/AutostartChoice.h"
 #include "session/ExitCodes.h"
 
 namespace trq::cli {
 namespace {
+
+// How long a launch waits for a command of the tool to let go of the instance lock.
+constexpr std::chrono::milliseconds kToolCommandWait{10000};
 
 void TellChoice(const session::AutostartChoice& choice, std::ostream& out) {
     out << "autostart " << session::DescribeAutostartChoice(choice) << '\n'
@@ -40,6 +46,19 @@ int RunAutostart(const std::string& word, bool quiet, std::ostream& out,
     if (word == "launch") {
         const auto launch = session::AutostartLaunchFor(read.choice, platform::GraphicalSession());
         if (!launch) return session::kExitDone;
+        // As a hidden start of the window: a copy that drives the mouse already is left as it
+        // is, and that is a start done (systemd counts exit 1 as a failed one). A command of
+        // the tool holding the lock a moment is waited for; the lock is let go before the
+        // program that takes it over starts.
+        {
+            const platform::InstanceLockResult probe = platform::LockInstanceWhenFree(
+                platform::DefaultInstanceLockFile(),
+                std::string(platform::kToolCommandHolder) + "autostart", kToolCommandWait);
+            if (!probe.lock && probe.heldElsewhere && !platform::ShortLivedHolder(probe.holder)) {
+                complain(platform::RunningCopyMessage(probe.holder) + ": nothing to start");
+                return session::kExitDone;
+            }
+        }
         complain(
             platform::ReplaceProcess(platform::ExecutableFolder() / launch->program, launch->args));
         return session::kExitFailed;

@@ -19,6 +19,7 @@
 #include "session/CommandText.h"
 #include "session/DriverSession.h"
 #include "session/ExitCodes.h"
+#include "session/PrintableText.h"
 #include "session/RemoteChannel.h"
 #include "session/RequestDispatch.h"
 #include "session/RequestQueue.h"
@@ -41,6 +42,10 @@ class RunLoop {
         if (!code_) code_ = code;
         wake_.notify_all();
     }
+    bool Requested() {
+        std::lock_guard lock(mutex_);
+        return code_.has_value();
+    }
     int Wait() {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return code_.has_value(); });
@@ -61,12 +66,12 @@ platform::ErrorOutput& Errors() {
 class StderrNotifier final : public base::Notifier {
   public:
     void ShowMessage(std::string_view text) override {
-        Errors().Line(std::string(base::kAppName) + ": ", text);
+        Errors().Line(std::string(base::kAppName) + ": ", session::Printable(text));
     }
 };
 
 int Complain(const std::string& line, int code) {
-    Errors().Line("trq-gmouse-ctl: ", line);
+    Errors().Line("trq-gmouse-ctl: ", session::Printable(line));
     return code;
 }
 
@@ -90,6 +95,8 @@ int Print(const session::RemoteReply& reply) {
 // How long the tool waits for a copy that holds the lock but answers nobody yet (it answers
 // once its start-up is over).
 constexpr auto kStartingCopyWait = std::chrono::seconds(5);
+// How long a copy that would hold the lock waits for a command of the tool holding it.
+constexpr std::chrono::milliseconds kToolCommandWait{10000};
 
 class Session {
   public:
@@ -206,9 +213,10 @@ class Session {
 
     // Hands `request` to the running copy: its exit code once it replied (the reply
     // printed), or nothing when the command is to be done here: no copy runs, or (for a
-    // read, which `waits` not) one is still starting up. A command that `changes` something
-    // is then done holding the instance lock, so that no copy starts meanwhile and undoes
-    // it.
+    // read, which `waits` not) one is still starting up. A read never takes the instance
+    // lock: it changes nothing a starting copy could undo, and a start must never meet it
+    // there. A command that `changes` something is done holding the lock, so that no copy
+    // starts meanwhile and undoes it (a starting copy waits for it meanwhile).
     std::optional<int> AskRunningCopy(const session::RemoteRequest& request, bool changes,
                                       bool waits) {
         const std::filesystem::path socket = session::RunningCopySocket();
@@ -230,10 +238,11 @@ class Session {
                 case platform::AskOutcome::NobodyThere:
                     break;
             }
+            if (!changes && !waits) return std::nullopt;
             // Nobody listens: no copy runs, or one is still starting up (it holds the lock
             // and listens once its start-up is over).
             platform::InstanceLockResult taken =
-                platform::LockInstance(platform::DefaultInstanceLockFile());
+                platform::LockInstance(platform::DefaultInstanceLockFile(), Holder());
             if (taken.lock) {
                 if (changes) lock_ = std::move(taken.lock);
                 return std::nullopt;
@@ -243,15 +252,26 @@ class Session {
                 if (!changes) return std::nullopt;
                 return Complain(taken.error, kFailed);
             }
-            if (!waits) return std::nullopt;
             if (std::chrono::steady_clock::now() >= giveUp) {
+                const std::string waited = std::to_string(kStartingCopyWait.count()) + " seconds";
                 return Complain(
-                    platform::RunningCopyMessage(taken.holder) + ", but did not answer within " +
-                        std::to_string(kStartingCopyWait.count()) + " seconds (still starting up?)",
+                    platform::ShortLivedHolder(taken.holder)
+                        ? platform::RunningCopyMessage(taken.holder) + " after " + waited
+                        : platform::RunningCopyMessage(taken.holder) +
+                              ", but did not answer within " + waited + " (still starting up?)",
                     kFailed);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+    }
+
+    // The name this copy records in the instance lock: `run` holds it for as long as it
+    // drives the mouse, a command only while it changes something (platform/InstanceLock.h).
+    std::string Holder() const {
+        if (options_.command == cli::Command::Run) return std::string(platform::kRunHolder);
+        const std::optional<session::RemoteCommand> remote = RemoteCommandOf(options_.command);
+        return std::string(platform::kToolCommandHolder) +
+               std::string(remote ? session::RemoteCommandName(*remote) : "command");
     }
 
     // `run`: holds the mouse until a way out, and carries out the tool's requests meanwhile.
@@ -313,9 +333,12 @@ class Session {
         return code;
     }
 
+    // Waits a moment for a command of the tool that holds the lock, as a starting window
+    // does; any other holder refuses at once.
     bool TakeInstanceLock() {
         platform::InstanceLockResult taken =
-            platform::LockInstance(platform::DefaultInstanceLockFile());
+            platform::LockInstanceWhenFree(platform::DefaultInstanceLockFile(), Holder(),
+                                           kToolCommandWait, [this] { return loop_.Requested(); });
         lock_ = std::move(taken.lock);
         if (lock_) return true;
         Complain(taken.heldElsewhere ? platform::RunningCopyMessage(taken.holder) : taken.error,
@@ -345,7 +368,7 @@ class Session {
             site.session = session_.get();
             site.resident = true;
             site.noWindow = "trq-gmouse-ctl run holds the mouse and has no window";
-            session::RequestQueue requests(site);
+            session::RequestQueue requests(site, "trq-gmouse-ctl run");
             std::string why;
             const auto listener = session::ListenForTool(
                 session::RunningCopySocket(),
@@ -356,6 +379,9 @@ class Session {
             // Without it the mouse still works; only the tool's later commands are refused.
             if (!listener) Complain("cannot answer the tool: " + why, 0);
             ended = loop_.Wait();
+            // Requests still waiting are told that nothing was changed, while the socket
+            // is still there to carry the answer.
+            requests.Stop();
         }
         // After the exit sequence: the mouse and the desktop are put right first.
         if (unplugged_) session::TellUnplugged(driver_->Language());

@@ -19,11 +19,15 @@ std::string StartUpOutcome::Problem() const {
         case StartUpEnd::Applied:
             break;
     }
-    if (!apply.file.ok()) return base::Describe(apply.file);
-    if (apply.reportsSent < kApplyReportCount) {
-        return "the mouse took " + std::to_string(apply.reportsSent) + " of the " +
-               std::to_string(kApplyReportCount) + " settings reports: " + apply.sendError;
+    const std::string refused = "the mouse took " + std::to_string(apply.reportsSent) + " of the " +
+                                std::to_string(kApplyReportCount) +
+                                " settings reports: " + apply.sendError;
+    const bool mouseUpdated = apply.reportsSent >= kApplyReportCount;
+    if (!apply.file.ok()) {
+        return base::Describe(apply.file) + (mouseUpdated ? "" : "; and " + refused);
     }
+    // The two halves of an apply go their own ways: say which one did not.
+    if (!mouseUpdated) return "the settings were saved, but the mouse was not updated: " + refused;
     return {};
 }
 

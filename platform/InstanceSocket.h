@@ -51,22 +51,26 @@ struct InstanceSocketLimits {
 // Hands a request's reply back to the listener: call it once, from any thread, at any time
 // (a reply that comes after its connection ended, or after the listener went, is dropped).
 using Reply = std::function<void(std::string reply)>;
-// Called on the listener's thread with each whole request; it must return quickly (hand the
-// work elsewhere) and see that `reply` is called; a connection whose reply does not come
-// within the limits ends unanswered.
+// Called on the listener's thread with each whole request, and with bytes that are none (the
+// MessageLength refused them, they were too long, or the asking end stopped sending before
+// they made one: the handler answers why); it must return quickly (hand the work elsewhere)
+// and see that `reply` is called; a connection whose reply does not come within the limits
+// ends unanswered.
 using RequestHandler = std::function<void(std::string request, Reply reply)>;
 
 // Answers requests on a thread of its own until it goes. Connections from another user are
 // closed unheard; accept failures (out of descriptors, say) never stop it.
 class InstanceSocket {
   public:
-    virtual ~InstanceSocket() = default;  // stops the thread; removes the socket file
+    // Stops listening, sends the replies already given (for at most half a second), ends
+    // the thread and removes the socket file.
+    virtual ~InstanceSocket() = default;
 };
 
 // Listens at `socket`. The socket's folder must be private to the user (made when missing);
 // whatever lies at `socket` is replaced: call only while holding the instance lock. A
-// request that `requestLength` refuses, or that is not whole within the limits, ends its
-// connection unanswered. Null, with the reason in `error`, when it cannot listen.
+// request that is not whole within the time limit ends its connection unanswered. Null, with the
+// reason in `error`, when it cannot listen.
 std::unique_ptr<InstanceSocket> ListenForRequests(const std::filesystem::path& socket,
                                                   MessageLength requestLength,
                                                   RequestHandler handler, std::string& error,

@@ -19,7 +19,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        // No option starts with a digit: "-1" is a value (set led -1), refused by its range.
+        const bool negativeNumber =
+            arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || negativeNumber) {
             line.words.push_back(arg);
             continue;
         }

@@ -4,6 +4,7 @@
 
 #include "base/Utf8.h"
 #include "macros/KeyTables.h"
+#include "session/PrintableText.h"
 #include "settings/FunctionNames.h"
 #include "settings/FunctionTable.h"
 
@@ -74,7 +75,8 @@ std::string ProfileText(const ProfileView& v) {
     out += "\nbuttons:\n";
     for (int slot = 0; slot < settings::kButtonCount; ++slot) {
         const std::int32_t code = s.buttonFunction[static_cast<std::size_t>(slot)];
-        out += "  K" + std::to_string(slot) + "  " + FunctionLabel(code, v.macros) + "\n";
+        out +=
+            "  K" + std::to_string(slot) + "  " + Printable(FunctionLabel(code, v.macros)) + "\n";
     }
     out += "DPI levels:\n";
     const int inUse = settings::ClampedDpiLevel(s);
@@ -157,7 +159,7 @@ std::string MacrosText(const macros::UserMacroTable& table) {
     for (int m = 0; m < table.macroCount && m < macros::kUserMacroCapacity; ++m) {
         const macros::MacroRecord& record = table.records[static_cast<std::size_t>(m)];
         out += settings::FunctionName(settings::kFirstUserMacroCode + m) + ": " +
-               MacroNameText(record) + " (" + RepeatText(record) + ", " +
+               Printable(MacroNameText(record)) + " (" + RepeatText(record) + ", " +
                std::to_string(record.stepCount) + (record.stepCount == 1 ? " step" : " steps") +
                ")\n";
         for (int step = 0; step < record.stepCount; ++step) {

@@ -27,6 +27,12 @@ std::filesystem::path RunningCopySocket() {
     return platform::UserRuntimePath("CTRQ_GMouseApp");
 }
 
+RemoteReply EndingReply(std::string_view who) {
+    return {kExitFailed,
+            {},
+            "trq-gmouse-ctl: " + std::string(who) + " is ending; nothing was changed\n"};
+}
+
 RemoteAnswer SendToRunningCopy(const std::filesystem::path& socket, const RemoteRequest& request,
                                std::chrono::milliseconds timeout) {
     const platform::AskResult asked =

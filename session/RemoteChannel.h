@@ -34,6 +34,10 @@ using ReplyTo = std::function<void(const RemoteReply& reply)>;
 // Carries out a request somewhere and replies (RequestDispatch.h), from any thread.
 using RequestRunner = std::function<void(RemoteRequest request, ReplyTo reply)>;
 
+// The reply to a request that reached the running copy as it ends (`who` ends: "the
+// TRQ_GMouse window", "trq-gmouse-ctl run"): exit code 1, and nothing was changed.
+RemoteReply EndingReply(std::string_view who);
+
 // How long a request may take in the running copy before the tool gives up on it (an apply
 // waits for the mouse; the window may be busy with a message box of its own).
 inline constexpr std::chrono::seconds kRequestTime{30};

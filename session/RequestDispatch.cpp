@@ -4,6 +4,7 @@
 #include "macros/MacroFile.h"
 #include "session/CommandText.h"
 #include "session/ExitCodes.h"
+#include "session/PrintableText.h"
 #include "settings/FunctionNames.h"
 #include "settings/SettingByName.h"
 #include "settings/SettingsFile.h"
@@ -46,12 +47,12 @@ class Dispatch {
   private:
     RemoteReply Fail(const std::string& line, int code) {
         reply_.code = code;
-        reply_.err += "trq-gmouse-ctl: " + line + "\n";
+        reply_.err += "trq-gmouse-ctl: " + Printable(line) + "\n";
         return reply_;
     }
 
     RemoteReply Done(const std::string& confirmation = {}) {
-        if (!confirmation.empty() && !request_.quiet) reply_.out += confirmation + "\n";
+        if (!confirmation.empty() && !request_.quiet) reply_.out += Printable(confirmation) + "\n";
         reply_.code = kExitDone;
         return reply_;
     }

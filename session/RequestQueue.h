@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "session/RemoteChannel.h"
@@ -16,8 +17,9 @@ namespace trq::session {
 
 class RequestQueue {
   public:
-    // `site` must outlive the queue.
-    explicit RequestQueue(RequestSite& site);
+    // `site` must outlive the queue. `who` names the running copy in the reply to requests
+    // it will not carry out as it ends (EndingReply).
+    RequestQueue(RequestSite& site, std::string who);
     ~RequestQueue();  // Stop
 
     RequestQueue(const RequestQueue&) = delete;
@@ -26,8 +28,9 @@ class RequestQueue {
     // Queues `request`; its reply goes to `reply` once carried out. Any thread.
     void Post(RemoteRequest request, ReplyTo reply);
 
-    // Finishes the request under way, drops the ones waiting (their replies never come) and
-    // ends the thread. Call before the core's exit sequence.
+    // Finishes the request under way, answers the ones waiting, and any posted later, with
+    // EndingReply (nothing was changed), and ends the thread. Call before the core's exit
+    // sequence, and before the socket goes, so that those replies still reach the tool.
     void Stop();
 
   private:
@@ -38,6 +41,7 @@ class RequestQueue {
     void Run();
 
     RequestSite& site_;
+    const std::string who_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

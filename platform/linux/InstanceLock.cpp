@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <thread>
 
 #include "platform/RuntimeFolder.h"
 #include "platform/linux/SystemError.h"
@@ -18,6 +19,11 @@ namespace {
 class FlockInstanceLock final : public InstanceLock {
   public:
     explicit FlockInstanceLock(UniqueFd fd) : fd_(std::move(fd)) {}
+    // The name goes before the lock, so the next holder's file is empty until it has
+    // written its own: a copy refused meanwhile never takes an old name for the holder.
+    ~FlockInstanceLock() override {
+        [[maybe_unused]] const int emptied = ::ftruncate(fd_.get(), 0);
+    }
 
   private:
     UniqueFd fd_;
@@ -58,7 +64,7 @@ std::unique_ptr<InstanceLock> TryLockInstance(const std::filesystem::path& file)
     return LockInstance(file).lock;
 }
 
-InstanceLockResult LockInstance(const std::filesystem::path& file) {
+InstanceLockResult LockInstance(const std::filesystem::path& file, std::string_view holder) {
     InstanceLockResult result;
     if (std::string why = PreparePrivateFolder(file.parent_path()); !why.empty()) {
         result.error = "cannot use the lock file " + file.string() + ": " + why;
@@ -77,24 +83,47 @@ InstanceLockResult LockInstance(const std::filesystem::path& file) {
         }
         return result;
     }
-    // Best effort: a missing name only makes a refused copy's message less precise.
-    std::array<char, 4096> exe{};
-    const ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (length > 0 && ::ftruncate(fd.get(), 0) == 0) {
-        const std::string name =
-            std::filesystem::path(std::string(exe.data(), static_cast<std::size_t>(length)))
-                .filename()
-                .string() +
-            '\n';
+    // Best effort: a missing name only makes a refused copy wait its patience out.
+    std::string name(holder);
+    if (name.empty()) {
+        std::array<char, 4096> exe{};
+        const ssize_t length = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+        if (length > 0) {
+            name = std::filesystem::path(std::string(exe.data(), static_cast<std::size_t>(length)))
+                       .filename()
+                       .string();
+        }
+    }
+    if (!name.empty() && ::ftruncate(fd.get(), 0) == 0) {
+        name += '\n';
         [[maybe_unused]] const ssize_t written = ::pwrite(fd.get(), name.data(), name.size(), 0);
     }
     result.lock = std::make_unique<FlockInstanceLock>(std::move(fd));
     return result;
 }
 
+bool ShortLivedHolder(std::string_view holder) {
+    return holder.empty() || holder.starts_with(kToolCommandHolder);
+}
+
+InstanceLockResult LockInstanceWhenFree(const std::filesystem::path& file, std::string_view holder,
+                                        std::chrono::milliseconds patience,
+                                        const std::function<bool()>& stop) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        InstanceLockResult result = LockInstance(file, holder);
+        if (result.lock || !result.heldElsewhere || !ShortLivedHolder(result.holder) ||
+            std::chrono::steady_clock::now() >= giveUp || (stop && stop())) {
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 std::string RunningCopyMessage(std::string_view holder) {
-    if (holder == "trq-gmouse") return "the TRQ_GMouse window (trq-gmouse) is already running";
-    if (holder == "trq-gmouse-ctl") return "trq-gmouse-ctl is already running";
+    if (holder == kWindowHolder) return "the TRQ_GMouse window (trq-gmouse) is already running";
+    if (holder == kRunHolder) return "trq-gmouse-ctl is already running";
+    if (holder.starts_with(kToolCommandHolder)) return std::string(holder) + " is still running";
     return "another copy of TRQ_GMouse is already running";
 }
 

@@ -31,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 // After an accept failure that leaves the connection queued (no memory, say), the listener
 // rests this long rather than spin on it.
 constexpr std::chrono::milliseconds kAcceptBackOff{100};
+// How long the listener, told to stop, still sends the replies given before.
+constexpr std::chrono::milliseconds kFlushTime{500};
 
 std::optional<sockaddr_un> AddressOf(const std::filesystem::path& socket) {
     sockaddr_un address{};
@@ -232,7 +234,7 @@ class UnixInstanceSocket final : public InstanceSocket {
                 if (errno == EINTR || errno == ENOMEM) continue;
                 return;  // EFAULT or EINVAL: a bug here, not something to wait out
             }
-            if (fds[0].revents != 0) return;
+            if (fds[0].revents != 0) return Flush();
             if (fds[1].revents != 0) TakeReplies();
             // Serve the ones there before accepting more: fds from 3 on are connections_.
             std::vector<Connection> open;
@@ -242,6 +244,32 @@ class UnixInstanceSocket final : public InstanceSocket {
             }
             connections_ = std::move(open);
             if (fds[2].revents != 0 && !AcceptAll()) restUntil = Clock::now() + kAcceptBackOff;
+        }
+    }
+
+    // On the way out: replies already given (a "nothing was changed" the owner gave the
+    // requests it will no longer carry out) still reach their askers, for a short while.
+    void Flush() {
+        TakeReplies();
+        const Clock::time_point giveUp = Clock::now() + kFlushTime;
+        for (;;) {
+            std::erase_if(connections_,
+                          [](const Connection& c) { return c.stage != Stage::Sending; });
+            if (connections_.empty() || Clock::now() >= giveUp) return;
+            std::vector<pollfd> fds;
+            for (const Connection& c : connections_)
+                fds.push_back({c.fd.get(), POLLOUT, 0});
+            if (::poll(fds.data(), fds.size(), MillisecondsUntil(giveUp) + 1) < 0 &&
+                errno != EINTR) {
+                return;
+            }
+            std::vector<Connection> open;
+            for (std::size_t i = 0; i < connections_.size(); ++i) {
+                if (fds[i].revents == 0 || Send(connections_[i])) {
+                    open.push_back(std::move(connections_[i]));
+                }
+            }
+            connections_ = std::move(open);
         }
     }
 
@@ -299,28 +327,37 @@ class UnixInstanceSocket final : public InstanceSocket {
         char buffer[4096];
         for (;;) {
             const ssize_t n = ::recv(c.fd.get(), buffer, sizeof buffer, 0);
-            if (n == 0) return false;
+            // Bytes that end before they make a request are handed on as they are too.
+            if (n == 0) return !c.request.empty() && HandOn(c, c.request.size());
             if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
             c.request.append(buffer, static_cast<std::size_t>(n));
             const std::size_t length = requestLength_(c.request);
-            if (length == kNotAMessage) return false;
+            if (length == kNotAMessage) return HandOn(c, c.request.size());
             if (length == 0) {
-                if (c.request.size() >= limits_.maxRequestBytes) return false;
+                if (c.request.size() >= limits_.maxRequestBytes) return HandOn(c, c.request.size());
                 continue;
             }
-            if (length > limits_.maxRequestBytes || length > c.request.size()) return false;
+            if (length > limits_.maxRequestBytes || length > c.request.size()) {
+                return HandOn(c, c.request.size());
+            }
             // Anything after the request is not read: one request per connection.
-            c.request.resize(length);
-            c.stage = Stage::Waiting;
-            c.deadline = Clock::now() + limits_.replyTime;
-            const std::uint64_t id = c.id;
-            std::shared_ptr<Mailbox> mailbox = mailbox_;
-            handler_(std::move(c.request), [mailbox = std::move(mailbox), id](std::string reply) {
-                mailbox->Post(id, std::move(reply));
-            });
-            c.request.clear();
-            return true;
+            return HandOn(c, length);
         }
+    }
+
+    // Hands the first `length` bytes read (at most the limit) to the handler and waits for
+    // its reply: a request, or bytes that are none, which the handler answers with why.
+    bool HandOn(Connection& c, std::size_t length) {
+        c.request.resize(std::min(length, limits_.maxRequestBytes));
+        c.stage = Stage::Waiting;
+        c.deadline = Clock::now() + limits_.replyTime;
+        const std::uint64_t id = c.id;
+        std::shared_ptr<Mailbox> mailbox = mailbox_;
+        handler_(std::move(c.request), [mailbox = std::move(mailbox), id](std::string reply) {
+            mailbox->Post(id, std::move(reply));
+        });
+        c.request.clear();
+        return true;
     }
 
     // Sends what the buffer takes; a client that does not read meets its deadline.

@@ -191,6 +191,8 @@ echo "refuse on" >&3  # waiting in the pipe before apply opens it
 "${ctl_in[@]}" --control "$pipe" apply 2>"$work/err"
 check "apply exits 1 when the mouse does not take the reports" test $? -eq 1
 check "and says so" grep -q 'took 0 of the 14 settings reports' "$work/err"
+check "and that the file was saved, the mouse not updated" \
+    grep -q 'the settings were saved, but the mouse was not updated' "$work/err"
 exec 3>&-
 
 mkdir -p "$work/odd-runtime/trq-gmouse.lock"

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/HomeWriteLock.h"
 #include "platform/InstanceLock.h"
@@ -132,6 +135,69 @@ TEST(InstanceLock, TakenInAFolderItMakesPrivate) {
     EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
     EXPECT_EQ(ModeOf(file), 0600u);
     EXPECT_EQ(InstanceLockOwner(file), "platform_tests");
+}
+
+// The name a holder records tells a refused copy whether to wait: a command of the tool lets
+// go within moments, the window and `run` hold on. The name goes with the lock, so a copy
+// refused while the next holder is still writing its own never reads the last one's.
+TEST(InstanceLock, ACommandOfTheToolIsWaitedForAndNoOtherHolder) {
+    test::TempDir dir;
+    const fs::path file = dir / "run" / "trq-gmouse.lock";
+    {
+        const InstanceLockResult held = LockInstance(file, "trq-gmouse-ctl apply");
+        ASSERT_NE(held.lock, nullptr) << held.error;
+        EXPECT_EQ(InstanceLockOwner(file), "trq-gmouse-ctl apply");
+    }
+    EXPECT_EQ(InstanceLockOwner(file), "") << "let go: the name goes with it";
+
+    struct Case {
+        std::string holder;
+        bool waited;  // the lock is taken once the holder lets go
+    };
+    const Case cases[] = {
+        {"trq-gmouse-ctl apply", true},
+        {"trq-gmouse-ctl import-profile", true},
+        {"", true},  // still writing its name
+        {"trq-gmouse", false},
+        {"trq-gmouse-ctl", false},  // run
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("holder '" + c.holder + "'");
+        InstanceLockResult held = LockInstance(file, c.holder);
+        ASSERT_NE(held.lock, nullptr) << held.error;
+        if (c.holder.empty()) ::truncate(file.c_str(), 0);
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held.lock.reset();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const InstanceLockResult taken =
+            LockInstanceWhenFree(file, kWindowHolder, std::chrono::seconds(10));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        letGo.join();
+        EXPECT_EQ(taken.lock != nullptr, c.waited);
+        if (c.waited) {
+            EXPECT_EQ(InstanceLockOwner(file), "trq-gmouse");
+        } else {
+            EXPECT_TRUE(taken.heldElsewhere);
+            EXPECT_EQ(taken.holder, c.holder);
+            EXPECT_LT(waited, std::chrono::milliseconds(300)) << "refused at once";
+        }
+    }
+
+    // A command that does not let go within the patience is reported, not waited for ever.
+    const InstanceLockResult stuck = LockInstance(file, "trq-gmouse-ctl set");
+    const InstanceLockResult refused =
+        LockInstanceWhenFree(file, kRunHolder, std::chrono::milliseconds(200));
+    EXPECT_EQ(refused.lock, nullptr);
+    EXPECT_TRUE(refused.heldElsewhere);
+    EXPECT_EQ(RunningCopyMessage(refused.holder), "trq-gmouse-ctl set is still running");
+    bool stopAsked = false;
+    EXPECT_EQ(LockInstanceWhenFree(file, kRunHolder, std::chrono::seconds(30),
+                                   [&] { return std::exchange(stopAsked, true); })
+                  .lock,
+              nullptr)
+        << "a stop ends the wait";
 }
 
 // What others may plant where the lock file goes: nothing of it is followed, truncated or

@@ -172,6 +172,39 @@ TEST_F(InstanceSocketTest, BadClientsEndAndOthersAreStillAnswered) {
     }
 }
 
+// Bytes that are no message still reach the handler, so the asking end hears why instead of
+// a closed connection: bytes the length refuses, too many bytes (cut to the limit), and bytes
+// after which the asking end stopped sending. Only a request not whole in time goes unheard.
+TEST_F(InstanceSocketTest, BytesThatAreNoMessageAreHandedOnToBeAnswered) {
+    std::string error;
+    const auto socket = ListenForRequests(
+        path, LineLength,
+        [](std::string request, Reply reply) { reply("got " + std::to_string(request.size())); },
+        error, {4, milliseconds(300), milliseconds(2000), 64});
+    ASSERT_NE(socket, nullptr) << error;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool stopSending;
+        std::string answer;
+    } cases[] = {
+        {"a message", "hello\n", false, "got 6"},
+        {"a line too long", std::string(100, 'x') + "\n", false, "got 64"},
+        {"a flood", std::string(10000, 'x'), false, "got 64"},
+        {"cut short, then nothing more", "hel", true, "got 3"},
+        {"cut short, and left waiting", "hel", false, ""},
+        {"nothing at all", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UniqueFd client = Connect(path);
+        ASSERT_TRUE(client);
+        ::send(client.get(), c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL);
+        if (c.stopSending) ::shutdown(client.get(), SHUT_WR);
+        EXPECT_EQ(ReadToEnd(client.get()), c.answer);
+    }
+}
+
 // The reply comes from another thread, later: in time it reaches the client; too late, the
 // client was told nothing and the late reply (even after the listener went) is dropped.
 TEST_F(InstanceSocketTest, RepliesFromElsewhereInTimeOrDroppedWhenLate) {

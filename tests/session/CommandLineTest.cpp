@@ -55,6 +55,17 @@ TEST(CommandLine, RefusesMistakesWithOneLine) {
     EXPECT_FALSE(ParseCommandLine({"--profile", "2"}).line) << "not every program has --profile";
 }
 
+// A negative number is a value, not an option: `set led -1` is refused by the setting's
+// range, which names it, rather than as an unknown option "-1".
+TEST(CommandLine, ANegativeNumberIsAWord) {
+    const CommandLineResult r = ParseCommandLine({"set", "led", "-1", "-x2"});
+    EXPECT_FALSE(r.line);
+    EXPECT_EQ(r.error, "unknown option '-x2'");
+    const CommandLineResult n = ParseCommandLine({"set", "fire-interval", "-250", "-0"});
+    ASSERT_TRUE(n.line) << n.error;
+    EXPECT_EQ(n.line->words, (std::vector<std::string>{"set", "fire-interval", "-250", "-0"}));
+}
+
 TEST(CommandLine, AProgramsOwnFlagsTakeNoValue) {
     constexpr std::array<std::string_view, 2> kFlags{"--json", "-q"};
     const CommandLineResult r =

@@ -1,14 +1,16 @@
 // The tool's requests over the socket: a well-formed one reaches the runner and its reply
-// comes back whole; a malformed one is answered at once with exit code 2 and why, and never
-// reaches the runner.
+// comes back whole; a malformed one, or bytes that are no request at all, are answered at
+// once with exit code 2 and why, and never reach the runner.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "session/ExitCodes.h"
 #include "session/RemoteChannel.h"
+#include "session/RequestQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace trq::session {
@@ -62,21 +64,36 @@ TEST(RemoteChannel, CarriesRequestsAndAnswersBadOnesItself) {
         FrameOf({"abc", "xy"}),                  // no protocol name
         FrameOf({"trq-gmouse/1", "uninstall"}),  // no such command
         FrameOf({"trq-gmouse/1", "import-profile", "file", "relative.ini"}),
+        // Bytes that are no frame at all (they used to end the connection unanswered).
+        "show\n",
+        "GET / HTTP/1.0\r\n\r\n",
+        "99999999999:x",
+        std::string(kMaxRequestBytes + 10, '1'),
     };
     for (const std::string& frame : bad) {
+        SCOPED_TRACE(frame.substr(0, 40));
         const platform::AskResult asked =
             platform::Ask(socket, frame, replyLength, milliseconds(10000));
-        ASSERT_EQ(asked.outcome, platform::AskOutcome::Answered) << frame;
+        ASSERT_EQ(asked.outcome, platform::AskOutcome::Answered);
         const std::optional<RemoteReply> reply = ParseReply(asked.reply);
-        ASSERT_TRUE(reply) << frame;
+        ASSERT_TRUE(reply);
         EXPECT_EQ(reply->code, kExitUsage);
         EXPECT_EQ(reply->err.rfind("trq-gmouse-ctl: bad request: ", 0), 0u) << reply->err;
     }
     EXPECT_EQ(runs, 1) << "bad requests never reach the runner";
+}
 
-    // Not a frame at all: the connection ends unanswered.
-    EXPECT_EQ(platform::Ask(socket, "show\n", replyLength, milliseconds(5000)).outcome,
-              platform::AskOutcome::NoAnswer);
+// `run` ending: a request that comes after the queue stopped is told so, and that nothing
+// was changed, rather than left without an answer.
+TEST(RequestQueue, ARequestItWillNotCarryOutIsToldNothingChanged) {
+    RequestSite site;  // never reached
+    RequestQueue queue(site, "trq-gmouse-ctl run");
+    queue.Stop();
+    std::optional<RemoteReply> told;
+    queue.Post(RemoteRequest{}, [&](const RemoteReply& reply) { told = reply; });
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->code, kExitFailed);
+    EXPECT_EQ(told->err, "trq-gmouse-ctl: trq-gmouse-ctl run is ending; nothing was changed\n");
 }
 
 }  // namespace
