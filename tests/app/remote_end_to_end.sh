@@ -2,7 +2,9 @@
 # trq-gmouse-ctl with the window running (virtual mouse, trace, under a virtual X server):
 # apply --profile 2, import-profile and set are carried out by the window, which shows the
 # change at once (its picture then is that of a window started on the changed files), and the
-# window's own Apply keeps what the tool changed; a bad request changes nothing; show-window;
+# window's own Apply keeps what the tool changed; a bad request changes nothing; with another
+# profile shown and edited, set changes the profile on the mouse and leaves the window's
+# unsaved edit unsaved and unsent, both marked in the window; show-window;
 # and without XDG_RUNTIME_DIR the tool still reaches the window instead of running beside it.
 # Usage (under xvfb-run): remote_end_to_end.sh TRQ_GMOUSE TRQ_GMOUSE_CTL SHIPPED PICTURES LAYOUTS
 set -u
@@ -86,6 +88,57 @@ check "with the imported fire time (99 ms: 12 units)" \
     test "$(features "$trace" | sed -n '56p' | cut -c1-11)" = "07 12 00 0c"
 check "and keeps the import" ini_is "$work/home/config.ini" Config2 FIRE_TIME 99
 check "and the set" ini_is "$work/home/config.ini" Config2 K6 24
+
+# --- set changes the profile on the mouse, not the one the window shows and edits ---
+# The colour at the middle of an item's corner mark, in a shot of the window.
+mark_colour() {  # shot, main item
+    local x y w h
+    read -r x y w h < <(skin_area "$main_layout" BUTTONPOS "$2")
+    convert "$1" -format "%[fx:int(255*p{$((x + w - 7)),$((y + 7))}.r)] %[fx:int(255*p{$((x + w - 7)),$((y + 7))}.g)] %[fx:int(255*p{$((x + w - 7)),$((y + 7))}.b)]" info:
+}
+near() {  # "r g b" "r g b": within 40 on each channel
+    local a b
+    read -ra a <<<"$1"
+    read -ra b <<<"$2"
+    for i in 0 1 2; do [ $((a[i] - b[i])) -le 40 ] && [ $((b[i] - a[i])) -le 40 ] || return 1; done
+}
+not() { ! "$@"; }
+applied_mark="0 230 118"
+unsaved_mark="255 170 0"
+click_main 7   # profile 4 shown; profile 2 stays on the mouse
+click_main 69  # an edit of profile 4, not saved
+profile4="$(grep -A23 '^\[Config4\]' "$work/home/config.ini")"
+shot "$work/pending.png"
+check "the window marks profile 2 as the one on the mouse" \
+    near "$(mark_colour "$work/pending.png" 5)" "$applied_mark"
+check "and not profile 4" not near "$(mark_colour "$work/pending.png" 7)" "$applied_mark"
+check "and marks the edit not saved" near "$(mark_colour "$work/pending.png" 0)" "$unsaved_mark"
+"$ctl" --home "$work/home" set K6 mute >"$work/out" 2>"$work/ctl-err"
+check "set with another profile shown exits 0" test $? -eq 0
+check "and names the profile on the mouse" \
+    grep -qxF 'profile 2: K6 = Mute (saved and applied)' "$work/out"
+check "the mouse gets profile 2 again (fourteen reports more)" wait_for has_features "$trace" 70
+check "with the new K6" ini_is "$work/home/config.ini" Config2 K6 28
+check "recorded as what the mouse runs" ini_is "$work/home/config.ini" Config6 K6 28
+check "the mouse keeps profile 2" ini_is "$work/home/config.ini" Init CurConfig 2
+check "the window's edit of profile 4 is neither saved" \
+    test "$(grep -A23 '^\[Config4\]' "$work/home/config.ini")" = "$profile4"
+# Volume + and Mute are both the program's own: the mouse is sent what it was sent before.
+check "nor sent: the mouse got profile 2's reports again" \
+    test "$(features "$trace" | sed -n '57,70p')" = "$(features "$trace" | sed -n '43,56p')"
+"$ctl" --home "$work/home" show --json >"$work/out"
+check "the window still shows profile 4 with its edit" \
+    grep -q '"profile":4,"current":true,"applied":false' "$work/out"
+shot "$work/after-set.png"
+check "and still marks the edit not saved" \
+    near "$(mark_colour "$work/after-set.png" 0)" "$unsaved_mark"
+click_main 3  # Apply: now the user asks for profile 4
+check "the window's Apply sends profile 4, its edit included" wait_for has_features "$trace" 84
+check "and makes it the mouse's profile" ini_is "$work/home/config.ini" Init CurConfig 4
+check "and keeps the edit" ini_is "$work/home/config.ini" Config4 DPI_SET0 3
+click_main 5  # back to profile 2, applied, for the fresh start below to show the same
+click_main 3
+check "profile 2 is the mouse's again" wait_for has_features "$trace" 98
 shot "$work/live.png"
 
 # --- show-window (hidden to the tray first, where there is a tray), then a fresh start ---
