@@ -258,6 +258,8 @@ void MacroPage::ImportMacros() {
         return;
     }
     RefreshMacroNameList();
+    // Imported, but not all of it: what was cut is told.
+    if (!result.adjusted.empty()) Report(file->string() + ": " + result.adjusted);
 }
 
 void MacroPage::ExportMacros() {

@@ -2,6 +2,7 @@
 
 #include "app/MessageBoxes.h"
 #include "driver/MouseDriver.h"
+#include "settings/SettingRanges.h"
 
 namespace trq::app {
 namespace {
@@ -29,8 +30,32 @@ void ProfileFileDialogs::ImportProfile() {
         AskForFile(window_, ProfileFileRequest(FileDialogMode::Open, language, folder_));
     if (!file) return;
     // The window shows the imported settings when the driver tells it they changed.
-    const driver::ImportResult result = driver_.ImportProfile(*file, driver::ImportTarget::Memory);
-    if (!result.read.ok()) TellProblem(window_, result.read, language);
+    driver::ImportResult result = driver_.ImportProfile(*file, driver::ImportTarget::Memory);
+    if (!result.read.ok()) return TellProblem(window_, result.read, language);
+    if (result.noLeftClick) {
+        // As when the last Left Click is given away in the function menu: only on purpose.
+        const QString name = QString::fromStdString(file->string());
+        const QString question =
+            language == base::Language::English
+                ? QString(
+                      "The profile in %1 gives no button Left Click: the mouse could not "
+                      "click until another button gets it. Import it anyway?")
+                      .arg(name)
+                : QString(
+                      "%1 "
+                      "中的配置没有任何按键为左键：鼠标将无法点击，直到另一个按键设为左键。仍然导入"
+                      "吗？")
+                      .arg(name);
+        if (!AskYesNo(window_, question, language)) return;
+        result = driver_.ImportProfile(*file, driver::ImportTarget::Memory, true);
+        if (!result.read.ok()) return TellProblem(window_, result.read, language);
+    }
+    if (!result.adjusted.empty()) {
+        ShowMessageBox(window_,
+                       QString::fromStdString(
+                           settings::RangeNotice(file->string(), result.adjusted, language)),
+                       language);
+    }
 }
 
 void ProfileFileDialogs::ExportProfile() {

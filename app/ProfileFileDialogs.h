@@ -3,7 +3,8 @@
 // Main page items 14 and 15: a profile file chosen in a file dialog is read into the
 // settings being edited, or those settings are written to one. Import changes memory only
 // (Save or Apply store it); a file that cannot be used is told in a message box naming it
-// and the reason, and then nothing has changed.
+// and the reason, and then nothing has changed. An import that would leave no button with
+// Left Click is asked about first; values brought into range are named in one message.
 
 #include <QPointer>
 #include <QWidget>

@@ -35,8 +35,10 @@ constexpr std::array<CommandInfo, 15> kCommands{{
     {"show-window", Command::ShowWindow, "", "", "bring the running window to the front\n"},
     {"export-profile", Command::ExportProfile, "FILE", "",
      "write the current profile to FILE (section Config7)\n"},
-    {"import-profile", Command::ImportProfile, "FILE", "",
-     "read FILE into the current profile and save it\n"},
+    {"import-profile", Command::ImportProfile, "FILE", "[--force]",
+     "read FILE into the current profile and save it (not applied: apply sends it).\n"
+     "Values out of range are brought into range and named. A profile that leaves\n"
+     "no button with Left Click is refused unless --force\n"},
     {"export-macros", Command::ExportMacros, "FILE", "", "write the user macros to FILE\n"},
     {"import-macros", Command::ImportMacros, "FILE", "",
      "read FILE's macros and save them as the user macros\n"},
@@ -188,7 +190,9 @@ ParseResult ParseCtlOptions(const std::vector<std::string>& args) {
     if (options.json && !Takes(*command, "--json")) {
         return Fail("--json goes with status or show only");
     }
-    if (options.force && !Takes(*command, "--force")) return Fail("--force goes with set only");
+    if (options.force && !Takes(*command, "--force")) {
+        return Fail("--force goes with set or import-profile only");
+    }
     if (options.session.transport.control && options.command != Command::Run &&
         options.command != Command::Apply) {
         // The pipe belongs to the copy that holds the mouse; no other command may take it.

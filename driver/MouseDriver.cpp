@@ -3,6 +3,7 @@
 #include "macros/MacroFile.h"
 #include "macros/StepList.h"
 #include "settings/ProfileFile.h"
+#include "settings/SettingRanges.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::driver {
@@ -10,6 +11,18 @@ namespace trq::driver {
 using namespace trq::base;
 using namespace trq::settings;
 using namespace trq::device;
+
+namespace {
+
+// The settings the mouse runs and a profile as stored agree but for the DPI level and
+// report rate the mouse switches by itself (saved into the profile, not into Config6).
+bool SameButSwitches(settings::DeviceSettings a, settings::DeviceSettings b) {
+    a.dpiLevel = b.dpiLevel;
+    a.usbSpeed = b.usbSpeed;
+    return a == b;
+}
+
+}  // namespace
 
 MouseDriver::MouseDriver(DriverServices services)
     : services_(std::move(services)),
@@ -38,6 +51,18 @@ base::FileResult MouseDriver::LoadState(base::Notifier* missing) {
         // be read must not pass for it.
         base::FileResult read = settings::LoadProfile(config, profile, false, language, loaded);
         if (read.unreadable()) return read;
+        // What the last apply sent: the tool learns from it whether the mouse runs the
+        // profile as stored (an import or a save since may have changed it).
+        settings::DeviceSettings sent;
+        settings::LoadProfile(config, settings::kAppliedProfile, false, language, sent);
+        const bool appliedStored = SameButSwitches(loaded, sent);
+        // Nothing out of range reaches the mouse, whichever way the file was written.
+        if (const std::string changes = settings::BringIntoRange(loaded);
+            !changes.empty() && read.ok()) {
+            messages.ShowMessage(settings::RangeNotice(
+                config.string() + " [" + settings::ConfigSectionName(profile) + "]", changes,
+                language));
+        }
 
         macros::UserMacroTable user;
         user.currentMacroFile = services_.paths.UserMacroFile(language);
@@ -56,6 +81,7 @@ base::FileResult MouseDriver::LoadState(base::Notifier* missing) {
         // The profile in use was applied last (CurConfig is written by every apply).
         appliedProfile_ = profile;
         appliedSettings_ = loaded;
+        appliedStored_ = appliedStored;
         macroMode2_ = loaded.macroMode2;
         userMacros_ = std::move(user);
         constMacros_ = std::move(constant);
@@ -108,6 +134,7 @@ driver::ApplyResult MouseDriver::Apply(FileUpdate fileUpdate) {
         taken = {settings_, currentProfile_};
         appliedSettings_ = settings_;
         appliedProfile_ = currentProfile_;
+        appliedStored_ = true;
     }
     const auto& [current, profile] = taken;
     driver::ApplyResult result;
@@ -463,7 +490,8 @@ MouseDriver::StepEdit MouseDriver::SetStepDelay(int macro, int step, std::uint16
     });
 }
 
-ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, ImportTarget target) {
+ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, ImportTarget target,
+                                        bool withoutLeftClick) {
     ImportResult result;
     settings::DeviceSettings imported;
     {
@@ -472,6 +500,12 @@ ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, Impor
         // A file with no profile in it is refused (NothingFound) rather than taken as zeros.
         result.read = settings::ImportProfile(file, imported);
         if (!result.read.ok()) return result;
+        // The rules every edit keeps: what `set` refuses is not let in by an import either.
+        result.adjusted = settings::BringIntoRange(imported);
+        if (!withoutLeftClick && !settings::HasLeftClick(imported)) {
+            result.noLeftClick = true;
+            return result;
+        }
         {
             std::lock_guard lock(mutex_);
             StoreSettings(imported);
@@ -479,11 +513,22 @@ ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, Impor
         if (target == ImportTarget::Files) {
             const auto [current, profile] = CurrentCopy();
             result.saved = settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
-            if (result.saved.ok()) KeepSaved(profile, current);
+            if (result.saved.ok()) {
+                KeepSaved(profile, current);
+                std::lock_guard lock(mutex_);
+                if (profile == appliedProfile_) {
+                    appliedStored_ = SameButSwitches(current, appliedSettings_);
+                }
+            }
         }
     }
     Tell(ChangeKind::Settings);
     return result;
+}
+
+bool MouseDriver::MouseRunsProfile(std::int32_t profile) const {
+    std::lock_guard lock(mutex_);
+    return profile == appliedProfile_ && appliedStored_;
 }
 
 base::FileResult MouseDriver::ExportProfile(const std::filesystem::path& file) const {
@@ -498,7 +543,7 @@ ImportResult MouseDriver::ImportMacros(const std::filesystem::path& file, Import
         if (target == ImportTarget::Files) files.lock();
         macros::UserMacroTable table = UserMacros();
         // A file with no macro set in it is refused (NothingFound) rather than taken as empty.
-        result.read = macros::ImportMacros(file, table);
+        result.read = macros::ImportMacros(file, table, &result.adjusted);
         if (!result.read.ok()) return result;
         {
             std::lock_guard lock(mutex_);
@@ -525,6 +570,10 @@ base::FileResult MouseDriver::SaveCurrentProfile() {
         const auto [current, profile] = CurrentCopy();
         saved = settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
         if (saved.ok()) KeepSaved(profile, current);
+        std::lock_guard lock(mutex_);
+        if (saved.ok() && profile == appliedProfile_) {
+            appliedStored_ = SameButSwitches(current, appliedSettings_);
+        }
     }
     return saved;
 }

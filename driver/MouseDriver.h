@@ -77,8 +77,13 @@ struct LanguageResult {
 struct ImportResult {
     base::FileResult read;   // the chosen file: NotFound, ReadFailed or NothingFound refuse it
     base::FileResult saved;  // ImportTarget::Files only: writing it into the program's file
+    // Imported, but not as the file said: what was brought into range or cut, in one line
+    // (settings::BringIntoRange, macros::ImportMacros); empty when nothing was.
+    std::string adjusted;
+    // ImportProfile refused the file, changing nothing: no button would keep Left Click.
+    bool noLeftClick = false;
 
-    bool ok() const { return read.ok() && saved.ok(); }
+    bool ok() const { return read.ok() && saved.ok() && !noLeftClick; }
 };
 
 // Where an import goes: memory only (the window: Save or Apply store it later), or also
@@ -277,10 +282,19 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     StepEdit SetStepDelay(int macro, int step, std::uint16_t delayMs);
 
     // Reads a profile file (section Config7) into the live settings; the current profile
-    // stays. With ImportTarget::Files the settings are also saved into the current profile,
-    // the file lock held from the read to the write. A file that is missing, unreadable or
-    // holds no profile changes nothing. Tells Settings.
-    ImportResult ImportProfile(const std::filesystem::path& file, ImportTarget target);
+    // stays. Values out of range are brought into range (result.adjusted). A profile that
+    // leaves no button with Left Click is refused (noLeftClick) unless `withoutLeftClick`.
+    // With ImportTarget::Files the settings are also saved into the current profile, the file
+    // lock held from the read to the write; the mouse is not sent them (MouseRunsProfile then
+    // tells whether it still runs what is stored). A file that is missing, unreadable or holds
+    // no profile changes nothing. Tells Settings.
+    ImportResult ImportProfile(const std::filesystem::path& file, ImportTarget target,
+                               bool withoutLeftClick = false);
+    // True when the mouse runs `profile` as it is stored: it is the applied profile, and its
+    // section in config.ini holds what the last apply sent (the mouse's own DPI and rate
+    // switches aside). An import or a save of other values into it makes this false until
+    // the next apply; the tool reads it from config.ini (Config6 beside the profile).
+    bool MouseRunsProfile(std::int32_t profile) const;
     // Writes the live settings into section Config7 of `file` (other content stays), under
     // the file lock: the file may be config.ini itself, which the saver updates too.
     base::FileResult ExportProfile(const std::filesystem::path& file) const;
@@ -378,6 +392,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     settings::DeviceSettings savedSettings_;
     settings::DeviceSettings appliedSettings_;  // with the mouse's own DPI and rate switches
     std::int32_t appliedProfile_ = 0;
+    // Config<appliedProfile_> holds what the mouse runs (MouseRunsProfile).
+    bool appliedStored_ = true;
     std::vector<base::FileResult> writeFailures_;
     bool writeFailureTold_ = false;  // since the last save that worked
     macros::UserMacroTable userMacros_;

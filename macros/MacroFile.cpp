@@ -7,6 +7,7 @@
 #include "base/IniFile.h"
 #include "base/Messages.h"
 #include "macros/KeyTables.h"
+#include "macros/StepList.h"
 
 namespace trq::macros {
 namespace {
@@ -163,18 +164,41 @@ base::FileResult LoadConstMacros(const std::filesystem::path& path, ConstMacroTa
     return LoadMacros(path, table, notifier, language);
 }
 
-base::FileResult ImportMacros(const std::filesystem::path& path, UserMacroTable& table) {
+base::FileResult ImportMacros(const std::filesystem::path& path, UserMacroTable& table,
+                              std::string* cut) {
     const base::IniLoadResult loaded = base::LoadIniFile(path);
     if (!loaded.result.ok()) return loaded.result;
-    if (!HoldsNumber(CountText(loaded.document))) {
+    const std::string countText = CountText(loaded.document);
+    const int count = base::ParseIniInt(countText, countText.size());
+    if (!HoldsNumber(countText) || count < 0) {
         base::FileResult nothing = loaded.result;
         nothing.error = base::FileError::NothingFound;
-        nothing.reason = "no [" + std::string(kSection) + "] section with a " +
-                         std::string(kCountKey) + " count";
+        nothing.reason = HoldsNumber(countText)
+                             ? std::string(kCountKey) + " is " + std::to_string(count) +
+                                   ", not a number of macros"
+                             : "no [" + std::string(kSection) + "] section with a " +
+                                   std::string(kCountKey) + " count";
         return nothing;
     }
-    ReadMacros(loaded.document, table);
+    UserMacroTable imported = table;
+    ReadMacros(loaded.document, imported);
+    std::string told;
+    const auto tell = [&](const std::string& what) { told += (told.empty() ? "" : ", ") + what; };
+    if (count > kUserMacroCapacity) {
+        tell(std::string(kCountKey) + " " + std::to_string(count) + ": only the first " +
+             std::to_string(kUserMacroCapacity) + " macros were imported (there is room for " +
+             std::to_string(kUserMacroCapacity) + ")");
+    }
+    for (int i = 0; i < imported.macroCount; ++i) {
+        MacroRecord& record = imported.records[static_cast<std::size_t>(i)];
+        if (record.stepCount <= kMaxEditedSteps) continue;
+        tell("macro " + std::to_string(i + 1) + " has " + std::to_string(record.stepCount) +
+             " steps: only the first " + std::to_string(kMaxEditedSteps) + " were kept");
+        record.stepCount = kMaxEditedSteps;
+    }
+    table = std::move(imported);
     SetCurrentMacro(table);
+    if (cut != nullptr) *cut = told;
     return loaded.result;
 }
 

@@ -44,9 +44,13 @@ base::FileResult LoadConstMacros(const std::filesystem::path& path, ConstMacroTa
 
 // Loads a macro file chosen by the user, like LoadUserMacros but with no message: a file
 // without a "Macros" section holding a "macroNum" number gives NothingFound, as an import
-// of it would only empty the table. Then, and when the file is missing or cannot be read,
-// the table stays as it was. currentMacroFile is never changed.
-base::FileResult ImportMacros(const std::filesystem::path& path, UserMacroTable& table);
+// of it would only empty the table, and so does a negative macroNum (no count of macros).
+// Then, and when the file is missing or cannot be read, the table stays as it was.
+// currentMacroFile is never changed. What cannot be kept as the file says is cut and told
+// in `cut` (one line, empty when nothing was): a macroNum above 12 loads the first 12, a
+// stepCount above 254 keeps the first 254 steps.
+base::FileResult ImportMacros(const std::filesystem::path& path, UserMacroTable& table,
+                              std::string* cut = nullptr);
 
 // Writes macroNum and records 0..macroCount-1 in one file update. Keys of higher indexes
 // left in the file stay (readers stop at macroNum). A count outside 0..12 is written as

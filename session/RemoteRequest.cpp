@@ -24,7 +24,7 @@ constexpr std::array<CommandInfo, 10> kCommands{{
     {RemoteCommand::Status, "status", false, false, false, "j"},
     {RemoteCommand::Apply, "apply", true, false, false, ""},
     {RemoteCommand::ShowWindow, "show-window", false, false, false, ""},
-    {RemoteCommand::ImportProfile, "import-profile", false, true, false, ""},
+    {RemoteCommand::ImportProfile, "import-profile", false, true, false, "f"},
     {RemoteCommand::ImportMacros, "import-macros", false, true, false, ""},
     {RemoteCommand::ExportProfile, "export-profile", false, true, false, ""},
     {RemoteCommand::ExportMacros, "export-macros", false, true, false, ""},

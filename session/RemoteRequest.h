@@ -48,7 +48,7 @@ struct RemoteRequest {
     std::string value;           // set
     bool json = false;           // status and show: JSON instead of lines
     bool quiet = false;          // no confirmation line on success
-    bool force = false;          // set: take the left button's function off its last button
+    bool force = false;          // set, import-profile: leave no button with Left Click
     std::string home;            // the folder the asking tool would use; empty: any
 
     friend bool operator==(const RemoteRequest&, const RemoteRequest&) = default;

@@ -7,6 +7,7 @@
 #include "session/PrintableText.h"
 #include "settings/FunctionNames.h"
 #include "settings/SettingByName.h"
+#include "settings/SettingRanges.h"
 #include "settings/SettingsFile.h"
 
 namespace trq::session {
@@ -139,17 +140,34 @@ class Dispatch {
 
     // A source that cannot be used (missing, unreadable, nothing in it) is a usage error; a
     // program file that cannot be written a failure.
+    // What was brought into range or cut on the way in is told, the import still done.
     RemoteReply Imported(const driver::ImportResult& result, const std::string& confirmation) {
         if (!result.read.ok()) return Fail(base::Describe(result.read), kExitUsage);
+        if (result.noLeftClick) {
+            return Fail(request_.file +
+                            " gives no button Left Click; nothing was imported. Add --force to "
+                            "import it anyway",
+                        kExitUsage);
+        }
+        if (!result.adjusted.empty()) {
+            const std::string notice =
+                request_.command == RemoteCommand::ImportProfile
+                    ? settings::RangeNotice(request_.file, result.adjusted, base::Language::English)
+                    : request_.file + ": " + result.adjusted;
+            reply_.err += "trq-gmouse-ctl: " + Printable(notice) + "\n";
+        }
         if (!result.saved.ok()) return Fail(base::Describe(result.saved), kExitFailed);
         return Done(confirmation);
     }
 
+    // Saved, not sent: the mouse runs it after the next apply (show tells which it runs).
     RemoteReply ImportProfile() {
         if (!Load()) return reply_;
         const driver::ImportResult result =
-            driver_.ImportProfile(request_.file, driver::ImportTarget::Files);
-        return Imported(result, "imported " + request_.file + " into " + ProfileName());
+            driver_.ImportProfile(request_.file, driver::ImportTarget::Files, request_.force);
+        return Imported(result, "imported " + request_.file + " into " + ProfileName() +
+                                    " and saved it; not applied to the mouse (trq-gmouse-ctl "
+                                    "apply sends it)");
     }
 
     RemoteReply ImportMacros() {
@@ -182,7 +200,7 @@ class Dispatch {
         ProfileView view;
         view.profile = request_.profile.value_or(current);
         view.current = view.profile == current;
-        view.applied = view.profile == driver_.AppliedProfile();
+        view.applied = driver_.MouseRunsProfile(view.profile);
         const macros::UserMacroTable table = driver_.UserMacros();
         view.macros = &table;
         if (view.current) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "settings/FunctionNames.h"
+#include "settings/SettingRanges.h"
 
 namespace trq::settings {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::array<std::string_view, 20> kNames{
     "dpi2-enabled", "dpi3-enabled", "dpi4-enabled", "dpi-level", "led",  "pointer-speed",
     "wheel-speed",  "wheel-status",
 };
-constexpr std::string_view kFireInterval = "fire-interval";
+constexpr std::string_view kFireInterval = kFireIntervalRange.name;
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -173,20 +174,19 @@ SetOutcome SetByName(DeviceSettings& s, std::string_view nameGiven, std::string_
         return Done();
     }
     struct Step {
-        std::string_view name;
-        int high;
+        SettingRange range;
         void (*set)(DeviceSettings&, int);
     };
     static constexpr std::array<Step, 5> kSteps{{
-        {"led", 3, SetLedStatus},
-        {"pointer-speed", 9, SetDpiSpeed},
-        {"wheel-speed", 9, SetWheelSpeed},
-        {"wheel-status", 1, SetWheelStatus},
-        {kFireInterval, kMaxFireTime, [](DeviceSettings& d, int ms) { d.fireTime = ms; }},
+        {kLedRange, SetLedStatus},
+        {kPointerSpeedRange, SetDpiSpeed},
+        {kWheelSpeedRange, SetWheelSpeed},
+        {kWheelStatusRange, SetWheelStatus},
+        {kFireIntervalRange, [](DeviceSettings& d, int ms) { d.fireTime = ms; }},
     }};
     for (const Step& step : kSteps) {
-        if (name != step.name) continue;
-        const std::optional<int> n = InRange(name, value, 0, step.high, refusal);
+        if (name != step.range.name) continue;
+        const std::optional<int> n = InRange(name, value, step.range.low, step.range.high, refusal);
         if (!n) return refusal;
         step.set(s, *n);
         return Done();

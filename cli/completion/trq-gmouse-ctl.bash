@@ -43,7 +43,7 @@ _trq_gmouse_ctl() {
             status) own="--json" ;;
             apply) own="--profile" ;;
             show) own="--profile --json" ;;
-            set) own="--force" ;;
+            set | import-profile) own="--force" ;;
         esac
         COMPREPLY=($(compgen -W "$shared $own" -- "$cur"))
         return

@@ -135,7 +135,7 @@ TEST(CtlOptions, RejectsBadCommandLinesWithOneClearLine) {
         {"status", "--version"},
         {"help", "dance"},
         {"help", "set", "apply"},
-        {"set", "K3", "-1"},  // -1 reads as an option: give it after "--"
+        {"export-profile", "p.ini", "--force"},
     };
     for (const auto& args : bad) {
         const ParseResult r = ParseCtlOptions(args);
@@ -143,6 +143,19 @@ TEST(CtlOptions, RejectsBadCommandLinesWithOneClearLine) {
         EXPECT_FALSE(r.error.empty());
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+// A negative value is the setting's to refuse, by its range ("led takes a number from 0 to
+// 3"), not the command line's as an unknown option; an import may be forced too.
+TEST(CtlOptions, NegativeValuesAndForcedImports) {
+    const ParseResult led = ParseCtlOptions({"set", "led", "-1"});
+    ASSERT_TRUE(led.options) << led.error;
+    EXPECT_EQ(led.options->name, "led");
+    EXPECT_EQ(led.options->value, "-1");
+    const ParseResult forced = ParseCtlOptions({"import-profile", "--force", "p.ini"});
+    ASSERT_TRUE(forced.options) << forced.error;
+    EXPECT_TRUE(forced.options->force);
+    EXPECT_EQ(forced.options->file, "p.ini");
 }
 
 TEST(CtlOptions, AutostartTakesAtMostOneWord) {

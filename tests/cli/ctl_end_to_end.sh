@@ -229,6 +229,76 @@ done
 kill "$holder"
 wait "$holder" 2>/dev/null
 
+# --- an imported profile keeps the rules `set` keeps, and is not taken for applied ---
+fresh_home
+"$ctl" --home "$work/home" "${vm[@]}" apply >/dev/null
+printf '[Config7]\r\nK0=99999999999\r\nK1=1\r\nLED_STATUS=-2\r\nDPI_SPEED=1000\r\n' >"$work/wild.ini"
+for key in DPI_SET_EN0 DPI_SET_EN1 DPI_SET_EN2 DPI_SET_EN3; do printf '%s=0\r\n' $key >>"$work/wild.ini"; done
+"$ctl" --home "$work/home" import-profile "$work/wild.ini" >"$work/out" 2>"$work/err"
+check "an import with values out of range is done" test $? -eq 0
+check "naming them in one line" test "$(cat "$work/err")" = "trq-gmouse-ctl: $work/wild.ini: values \
+out of range were brought into range: K0 9999 -> 0, all DPI levels were off: level 1 switched on, \
+LED_STATUS 254 -> 3, DPI_SPEED 232 -> 9"
+for kv in K0=0 K1=1 LED_STATUS=3 DPI_SPEED=9 DPI_SET_EN0=1; do
+    check "the saved profile holds $kv" ini_is "$work/home/config.ini" Config1 "${kv%=*}" "${kv#*=}"
+done
+check "the import says it is saved, not applied" grep -q 'and saved it; not applied to the mouse' "$work/out"
+check "show does not call it the mouse's" \
+    test "$("$ctl" --home "$work/home" show | head -n1)" = "profile 1 (current)"
+check "nor does show --json" grep -q '"current":true,"applied":false' \
+    <<<"$("$ctl" --home "$work/home" show --json)"
+"$ctl" --home "$work/home" "${vm[@]}" --trace "$work/wild.log" apply >/dev/null
+check "its apply sends the values in range" ini_is "$work/home/config.ini" Config6 LED_STATUS 3
+check "after the apply show calls it the mouse's" \
+    test "$("$ctl" --home "$work/home" show | head -n1)" = "profile 1 (current, on the mouse)"
+printf '[Config7]\r\nK0=2\r\nK1=3\r\nDPI_SET_EN0=1\r\n' >"$work/noleft.ini"
+refused "import-profile leaving no Left Click" 2 "gives no button Left Click; nothing was imported" \
+    import-profile "$work/noleft.ini"
+"$ctl" --home "$work/home" import-profile --force "$work/noleft.ini" >/dev/null 2>&1
+check "with --force it is imported" ini_is "$work/home/config.ini" Config1 K0 2
+
+# --- impossible macro counts are refused, cut ones told ---
+fresh_home
+macro="$(ini_value "$work/home/Macro_EN.dat" Macros 0)"
+printf '[Macros]\r\nmacroNum=-1\r\n0=%s\r\n' "$macro" >"$work/minus.dat"
+refused "import-macros with macroNum -1" 2 "macroNum is -1, not a number of macros" \
+    import-macros "$work/minus.dat"
+{
+    printf '[Macros]\r\nmacroNum=99\r\n'
+    for i in $(seq 0 12); do printf '%d=%s\r\n' "$i" "$macro"; done
+} >"$work/many.dat"
+"$ctl" --home "$work/home" import-macros "$work/many.dat" >/dev/null 2>"$work/err"
+check "import-macros of 99 macros imports the 12 there is room for" test $? -eq 0
+check "and says so" grep -qF 'macroNum 99: only the first 12 macros were imported' "$work/err"
+check "the macro file holds 12" ini_is "$work/home/Macro_EN.dat" Macros macroNum 12
+printf '[Macros]\r\nmacroNum=1\r\n0=%s255%s\r\n' "${macro:0:129}" "${macro:132}" >"$work/steps.dat"
+"$ctl" --home "$work/home" import-macros "$work/steps.dat" >/dev/null 2>"$work/err"
+check "a macro of 255 steps is imported with 254" grep -qF 'macro 1 has 255 steps: only the first 254 were kept' "$work/err"
+check "its saved step count is 254" test "$(ini_value "$work/home/Macro_EN.dat" Macros 0 | cut -c130-132)" = 254
+
+# --- names and paths with control characters are printed escaped ---
+fresh_home
+name=""
+for byte in 27 93 48 59 88 7 27 91 50 74 10 88; do name+="$(printf '%03d000' $byte)"; done
+printf '[Macros]\r\nmacroNum=1\r\n0=%s%s\r\n' "$name" "${macro:72}" >"$work/evil.dat"
+"$ctl" --home "$work/home" import-macros "$work/evil.dat" >/dev/null
+"$ctl" --home "$work/home" set K3 "Macro 1" >/dev/null
+for cmd in macros show; do
+    "$ctl" --home "$work/home" $cmd >"$work/out"
+    check "$cmd prints no control character" bash -c "! LC_ALL=C grep -q \$'[\x01-\x08\x0b-\x1f\x7f]' '$work/out'"
+    check "$cmd shows the name escaped on one line" grep -qF '\e]0;X\x07\e[2J\nX' "$work/out"
+done
+evil="$work/a"$'\e'"[2J"$'\n'"b.dat"
+cp "$work/evil.dat" "$evil"
+"$ctl" --home "$work/home" import-macros "$evil" >"$work/out"
+check "a file name is printed escaped too" grep -qF 'a\e[2J\nb.dat' "$work/out"
+check "on one line" test "$(wc -l <"$work/out")" -eq 1
+
+# --- clear words at the edges ---
+"$ctl" --home "$work/home" set led -1 2>"$work/err"
+check "set led -1 exits 2" test $? -eq 2
+check "naming the range" grep -qF "led takes a number from 0 to 3, not '-1'" "$work/err"
+
 # A missing macro file is named once, in the interface's language.
 fresh_home
 rm "$work/home/Macro_EN.dat"

@@ -481,5 +481,52 @@ TEST_F(MacroFileTest, ImportTakesOnlyAFileWithAMacroCount) {
     EXPECT_TRUE(notifier.messages.empty());
 }
 
+// Counts no file written by the program holds: a negative macroNum is refused (it used to
+// import as an empty set, wiping every macro); more macros than there is room for, or more
+// steps than a macro holds, are cut and the cut is told.
+TEST_F(MacroFileTest, ImportRefusesImpossibleCountsAndTellsWhatItCut) {
+    std::string tooLong = FileWithMacros("2", 1);
+    {
+        MacroRecord full = SaneRecord();
+        full.stepCount = 255;
+        tooLong += "1=" + EncodeMacroValue(full) + "\r\n";
+    }
+    const struct {
+        const char* what;
+        std::string file;
+        FileError error;
+        int count;        // loaded when ok
+        std::string cut;  // told when ok
+    } cases[] = {
+        {"negative count", FileWithMacros("-1", 1), FileError::NothingFound, 0, ""},
+        {"twelve", FileWithMacros("12", 12), FileError::None, 12, ""},
+        {"thirteen", FileWithMacros("13", 13), FileError::None, 12,
+         "macroNum 13: only the first 12 macros were imported (there is room for 12)"},
+        {"ninety-nine", FileWithMacros("99", 12), FileError::None, 12,
+         "macroNum 99: only the first 12 macros were imported (there is room for 12)"},
+        {"255 steps", tooLong, FileError::None, 2,
+         "macro 2 has 255 steps: only the first 254 were kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(File("import.dat"), c.file);
+        FillStale(user);
+        std::string cut = "left from before";
+        const base::FileResult result = ImportMacros(File("import.dat"), user, &cut);
+        EXPECT_EQ(result.error, c.error);
+        if (c.error != FileError::None) {
+            EXPECT_EQ(result.reason, "macroNum is -1, not a number of macros");
+            EXPECT_EQ(user.macroCount, 5) << "nothing changed";
+            EXPECT_EQ(user.records[0], Stale(0xA0));
+            continue;
+        }
+        EXPECT_EQ(user.macroCount, c.count);
+        EXPECT_EQ(cut, c.cut);
+        for (int i = 0; i < user.macroCount; ++i) {
+            EXPECT_LE(user.records[static_cast<std::size_t>(i)].stepCount, 254) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trq::macros
