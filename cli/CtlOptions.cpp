@@ -46,12 +46,13 @@ constexpr std::array<CommandInfo, 15> kCommands{{
      "print the current profile (or profile N) in words: each button's function,\n"
      "the DPI levels with the one in use, LED mode, speeds, fire interval\n"},
     {"set", Command::Set, "NAME VALUE", "[--force]",
-     "change one setting of the current profile and save it (and apply it when a\n"
-     "copy runs). NAME: K0..K6 (a function's name or code, see functions),\n"
-     "dpi1..dpi4 (DPI), dpi1-enabled..dpi4-enabled (on, off), dpi-level (1..4),\n"
-     "led (0..3), pointer-speed (0..9), wheel-speed (0..9), wheel-status (0, 1),\n"
-     "fire-interval (0..300 ms). --force lets the last button with Left Click\n"
-     "give it up (the next button takes it over)\n"},
+     "change one setting of the profile on the mouse (the last applied) and save\n"
+     "it; a running copy sends it at once, leaving the window's edits alone.\n"
+     "NAME: K0..K6 (a function's name or code, see functions), dpi1..dpi4 (DPI),\n"
+     "dpi1-enabled..dpi4-enabled (on, off), dpi-level (1..4), led (0..3),\n"
+     "pointer-speed (0..9), wheel-speed (0..9), wheel-status (0, 1), fire-interval\n"
+     "(0..300 ms). --force lets the last button with Left Click give it up (the\n"
+     "next button takes it over)\n"},
     {"functions", Command::Functions, "", "", "list the functions a button may be given\n"},
     {"macros", Command::Macros, "", "", "list the user macros with their steps\n"},
     {"autostart", Command::Autostart, "[on|off|window|headless]", "",
