@@ -13,8 +13,9 @@ class CTRQ_GMouseApp {
     // by a stop request, at any moment of the start-up that had not failed), or when it only
     // showed the running copy's window; 1 when another program drives the mouse, the
     // running copy did not answer (still starting up), or the start-up ended early (no
-    // mouse, a missing skin file, settings that cannot be read); 2 for a bad command line, a
-    // missing home folder or trace file.
+    // mouse, a missing skin file; also when a stop closed the message telling it); 2 for a
+    // bad command line, a missing home folder or trace file, or settings or macros that
+    // cannot be read.
     int InitInstance(const QStringList& arguments);
 
     // Ends the program like Exit Driver (a termination signal), at any moment and once:

@@ -4,11 +4,12 @@
 //   0  done
 //   1  failed: the mouse is absent or did not take the settings, another copy runs (for a
 //      command that would change a file or the mouse, when it does not answer), a file
-//      could not be written, no window to show, the running copy uses another folder, the
-//      start-up ended on a missing skin file, or the program stopped on an error
-//   2  a bad command line, a setting or value that does not exist or is out of range, or a
-//      file that exists but cannot be read (nothing was sent to the mouse and no file was
-//      written)
+//      could not be written, no window to show, the running copy uses another folder or was
+//      ending, the start-up ended on a missing skin file (also when a stop closed the
+//      message telling a failed start-up), or the program stopped on an error
+//   2  a bad command line or request, a setting or value that does not exist or is out of
+//      range, a file that exists but cannot be read or holds nothing to import, or a profile
+//      import leaving no Left Click (nothing was sent to the mouse and no file was written)
 
 #include "driver/StartUp.h"
 

@@ -102,4 +102,24 @@ for i in $(seq 6); do start_and_stop "hidden start $i beside imports" --hidden; 
 calm
 check "every hidden start beside the tool's imports happened" test "$failed_starts" -eq 0
 
+# --- a lost display leaves no socket file behind (the window ends by Qt's exit()) ---
+Xvfb -displayfd 8 -screen 0 800x600x24 -nolisten tcp 8>"$work/display" 2>/dev/null &
+xvfb=$!
+pids+=("$xvfb")
+if wait_for test -s "$work/display"; then
+    socket="$XDG_RUNTIME_DIR/CTRQ_GMouseApp"
+    rm -f "$work/lost.log"
+    DISPLAY=":$(cat "$work/display")" "$app" "${home[@]}" --virtual-mouse --trace "$work/lost.log" \
+        2>/dev/null &
+    pid=$!
+    pids+=("$pid")
+    check "the window on the second display starts" wait_for has_features "$work/lost.log" 14
+    check "and answers on its socket" wait_for test -S "$socket"
+    kill -KILL "$xvfb"
+    check "the lost display ends the window" wait_for ended "$pid"
+    check "and its socket file is gone" test ! -e "$socket"
+else
+    check "a second X server starts" false
+fi
+
 e2e_finish

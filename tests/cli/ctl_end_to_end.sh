@@ -226,6 +226,11 @@ for cmd in status "export-profile $work/held.ini" "export-macros $work/held.dat"
     "$ctl" --home "$work/home" "${vm[@]}" $cmd >/dev/null 2>"$work/err"
     check "$cmd still works while the window runs" test $? -eq 0
 done
+"$ctl" autostart headless >/dev/null
+"$ctl" autostart launch >/dev/null 2>"$work/err"
+check "autostart launch while a window drives the mouse exits 0" test $? -eq 0
+check "saying there is nothing to start" \
+    grep -qF 'the TRQ_GMouse window (trq-gmouse) is already running: nothing to start' "$work/err"
 kill "$holder"
 wait "$holder" 2>/dev/null
 
