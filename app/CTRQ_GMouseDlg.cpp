@@ -241,7 +241,8 @@ skin::PaintState CTRQ_GMouseDlg::CurrentPaintState() const {
     state.recording = hooks_.macroPage->Recording();
     state.pressCount = hooks_.macroPage->PressCount();
     state.releaseCount = hooks_.macroPage->ReleaseCount();
-    skin::SetMacroState(state, core.currentMacro, core.macroNames, core.macroRepeatMode);
+    skin::SetMacroState(state, core.currentMacro, core.macroCount, core.macroNames,
+                        core.macroRepeatMode);
     return state;
 }
 
@@ -543,7 +544,6 @@ void CTRQ_GMouseDlg::ResetToDefaults() {
     Report(result.profiles);
     Report(result.macros);
     Report(result.apply.file);
-    if (page_ == skin::Page::Advanced) hooks_.macroPage->RefreshMacroNameList();
 }
 
 void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
@@ -551,7 +551,8 @@ void CTRQ_GMouseDlg::ToggleLoopWhileHeld() {
 }
 
 void CTRQ_GMouseDlg::StopRecording() {
-    // The steps land in the macro they were recorded for, before the macros are replaced.
+    // The keyboard comes back before anything is asked or told. (The core would end the
+    // recording anyway as it replaces the macros, storing nothing.)
     if (hooks_.macroPage->Recording()) hooks_.macroPage->Act(skin::PressKind::ToggleRecording);
 }
 
@@ -565,7 +566,6 @@ void CTRQ_GMouseDlg::SwitchLanguage(base::Language language) {
         language, [&] { return layoutsLoaded = LoadLayouts(language); });
     if (!layoutsLoaded) return;
     Report(result.written);
-    if (page_ == skin::Page::Advanced) hooks_.macroPage->RefreshMacroNameList();
     hooks_.macroPage->LoadContextMenu(language);
     tray_->LoadMenu(language);
     setWindowTitle(FromUtf8(base::kWindowTitle));
@@ -739,9 +739,13 @@ void CTRQ_GMouseDlg::OnDriverChanged(const driver::DriverChange& change) {
             Report(failed);
         }
     }
-    // An open menu lists the macros as they were when it opened (the tool may import others
-    // meanwhile): it goes rather than offer names that are no longer there.
-    if (change.what == driver::ChangeKind::Macros) hooks_.functionMenus->Close();
+    if (change.what == driver::ChangeKind::Macros) {
+        // An open menu lists the macros as they were when it opened (the tool may import
+        // others meanwhile): it goes rather than offer names that are no longer there.
+        hooks_.functionMenus->Close();
+        // Every change of the macros, the page's own and the tool's, reaches the page here.
+        hooks_.macroPage->MacrosChanged();
+    }
     // The one place a change of the core repaints the window: every edit, apply, profile
     // pick, import and mouse switch ends here, once per change, queued.
     SyncPreviewInputs();

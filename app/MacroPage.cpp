@@ -48,6 +48,17 @@ skinui::MenuNode NodeOf(const macros::StepMenuEntry& entry) {
     return node;
 }
 
+std::vector<std::u16string> NamesOf(const macros::UserMacroTable& table) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < table.macroCount && i < macros::kUserMacroCapacity; ++i)
+        names.push_back(macros::MacroName(table.records[static_cast<std::size_t>(i)]));
+    return names;
+}
+
+std::vector<std::string> StepLinesOf(const macros::UserMacroTable& table, int macro) {
+    return macros::StepListLines(table.records[static_cast<std::size_t>(macro)]).lines;
+}
+
 QLineEdit* MakeEdit(QWidget& window, const skin::SkinBox& area, int id, base::Language language) {
     auto* edit = new QLineEdit(&window);
     edit->setObjectName(QString::number(id));
@@ -71,6 +82,9 @@ MacroPage::~MacroPage() {
 void MacroPage::CreateControls(QWidget& window, const skin::SkinLayouts& layouts) {
     DestroyControls();
     window_ = &window;
+    shownNames_.clear();
+    shownMacro_ = -1;
+    shownLines_.clear();
     language_ = driver_.Language();
     if (!selectedLineSet_) {
         // Where the list's selection starts: the current macro's last key line.
@@ -139,24 +153,91 @@ void MacroPage::LoadContextMenu(base::Language language) {
 void MacroPage::RefreshMacroNameList() {
     if (!nameList_) return;
     const macros::UserMacroTable table = driver_.UserMacros();
-    {
+    ShowMacros(table, table.currentMacro, true);
+}
+
+void MacroPage::MacrosChanged() {
+    if (!nameList_) return;
+    const macros::UserMacroTable table = driver_.UserMacros();
+    const int line = LineFor(table);
+    const bool sameMacro = NamesOf(table) == shownNames_ && line == shownMacro_;
+    if (sameMacro &&
+        (line < 0 || (table.currentMacro == line && StepLinesOf(table, line) == shownLines_))) {
+        // Nothing shown changed (a repeat setting, or the notice of the page's own change).
+        if (line >= 0) shownRecord_ = table.records[static_cast<std::size_t>(line)];
+        return;
+    }
+    ShowMacros(table, line, !sameMacro);
+}
+
+int MacroPage::LineFor(const macros::UserMacroTable& table) const {
+    if (table.macroCount <= 0) return -1;
+    const std::vector<std::u16string> names = NamesOf(table);
+    if (names == shownNames_) {
+        // The recording's macro stays in its place until the core ends the recording.
+        if (Recording()) return nameList_->currentRow();
+        if (shownMacro_ >= 0) return shownMacro_;
+    }
+    if (shownMacro_ >= 0 && shownMacro_ < static_cast<int>(shownNames_.size())) {
+        for (int i = 0; i < table.macroCount; ++i) {
+            if (table.records[static_cast<std::size_t>(i)] == shownRecord_) return i;
+        }
+        const auto same = std::find(names.begin(), names.end(),
+                                    shownNames_[static_cast<std::size_t>(shownMacro_)]);
+        if (same != names.end()) return static_cast<int>(same - names.begin());
+    }
+    return table.currentMacro;
+}
+
+bool MacroPage::ShowsCore() const {
+    const macros::UserMacroTable table = driver_.UserMacros();
+    if (NamesOf(table) != shownNames_) return false;
+    if (shownMacro_ < 0) return table.macroCount == 0;
+    return table.currentMacro == shownMacro_ && StepLinesOf(table, shownMacro_) == shownLines_;
+}
+
+void MacroPage::ShowMacros(const macros::UserMacroTable& table, int line, bool showName) {
+    EndEditing();
+    std::vector<std::u16string> names = NamesOf(table);
+    if (names != shownNames_ || nameList_->count() != static_cast<int>(names.size())) {
         const QSignalBlocker quiet(nameList_);
         nameList_->clear();
-        for (int i = 0; i < table.macroCount; ++i) {
-            nameList_->addItem(QString::fromStdU16String(
-                macros::MacroName(table.records[static_cast<std::size_t>(i)])));
-        }
+        for (const std::u16string& name : names)
+            nameList_->addItem(QString::fromStdU16String(name));
+        shownNames_ = std::move(names);
     }
-    if (table.macroCount == 0) return;
-    const int line = std::min(table.currentMacro, std::max(nameList_->count() - 1, 0));
+    if (shownNames_.empty()) {
+        SelectNameLine(-1);
+        if (showName && nameEdit_) nameEdit_->clear();
+        ShowRepeatEdit("1", false);
+        RefreshStepList(-1);
+        return;
+    }
+    line = std::clamp(line, 0, static_cast<int>(shownNames_.size()) - 1);
     SelectNameLine(line);
-    SelectMacro();
+    // The steps on the list are the recorder's until it stops.
+    if (Recording()) return;
+    driver_.SelectMacro(line);
+    if (showName && nameEdit_) {
+        nameEdit_->setText(QString::fromStdU16String(shownNames_[static_cast<std::size_t>(line)]));
+    }
+    RefreshStepList(line);
+}
+
+void MacroPage::EndEditing() {
+    if (stepList_) stepList_->DiscardEdit();
+    if (contextMenu_ != nullptr) contextMenu_->close();
 }
 
 void MacroPage::SelectMacro() {
     if (!nameList_) return;
     const int line = nameList_->currentRow();
     if (line < 0) return;
+    // A click on a list of names the core no longer holds would pick another macro.
+    if (NamesOf(driver_.UserMacros()) != shownNames_) {
+        MacrosChanged();
+        return;
+    }
     driver_.SelectMacro(line);
     if (nameEdit_) nameEdit_->setText(nameList_->item(line)->text());
     RefreshStepList(line);
@@ -173,16 +254,12 @@ void MacroPage::NewMacro() {
     nameList_->setFocus();
     switch (driver_.NewMacro(name.toStdU16String())) {
         case macros::NewMacroOutcome::Created:
-            nameList_->blockSignals(true);
-            nameList_->addItem(name);
-            nameList_->blockSignals(false);
-            SelectNameLine(driver_.UserMacros().currentMacro);
-            RefreshStepList(nameList_->currentRow());
+        case macros::NewMacroOutcome::Selected: {
+            // The name edit holds the macro's name already.
+            const macros::UserMacroTable table = driver_.UserMacros();
+            ShowMacros(table, table.currentMacro, false);
             break;
-        case macros::NewMacroOutcome::Selected:
-            SelectNameLine(driver_.UserMacros().currentMacro);
-            RefreshStepList(nameList_->currentRow());
-            break;
+        }
         case macros::NewMacroOutcome::NameTooLong:
             Report(macros::NameTooLongMessage(language_));
             break;
@@ -194,34 +271,37 @@ void MacroPage::NewMacro() {
 
 void MacroPage::DeleteMacro() {
     if (!nameList_ || Recording() || nameList_->count() == 0) return;
+    // The user chose from what the page shows: when that is out of date, they see the new
+    // list first.
+    if (!ShowsCore()) {
+        MacrosChanged();
+        return;
+    }
     const int line = nameList_->currentRow();
     if (!driver_.DeleteMacro(line)) return;
-    {
-        const QSignalBlocker quiet(nameList_);
-        delete nameList_->takeItem(line);
-    }
-    const int shown = line >= 1 ? line - 1 : 0;
-    if (nameList_->count() == 0) {
-        if (nameEdit_) nameEdit_->clear();
-        ShowRepeatEdit("1", false);
-    } else {
-        SelectNameLine(shown);
-        if (nameEdit_) nameEdit_->setText(nameList_->item(shown)->text());
-    }
-    RefreshStepList(shown);
+    ShowMacros(driver_.UserMacros(), line >= 1 ? line - 1 : 0, true);
 }
 
 void MacroPage::SaveMacroSettings() {
     if (!repeatCount_) return;
+    if (!ShowsCore()) {
+        MacrosChanged();
+        return;
+    }
     const std::string text = repeatCount_->text().toStdString();
     const int typed = base::ParseIniInt(text, text.size());
     const std::uint16_t count = macros::RepeatCountFromText(text);
     if (typed != count) repeatCount_->setText(QString::number(count));
     const base::FileResult saved = driver_.SaveMacroSettings(count);
-    if (!saved.ok()) Report(base::Describe(saved, language_));
+    if (!saved.ok()) return Report(base::Describe(saved, language_));
+    if (tellDone_) tellDone_({skin::DoneAction::MacroSaved, 0, {}});
 }
 
 void MacroPage::ToggleRepeatMode() {
+    if (nameList_ && !ShowsCore()) {
+        MacrosChanged();
+        return;
+    }
     driver_.ToggleRepeatMode();
     const macros::UserMacroTable table = driver_.UserMacros();
     const int current = table.currentMacro;
@@ -264,11 +344,12 @@ void MacroPage::ImportMacros() {
 
 void MacroPage::ExportMacros() {
     if (!files_.saveFile) return;
-    const macros::UserMacroTable table = driver_.UserMacros();
-    const auto file = files_.saveFile(window_, table.currentMacroFile.parent_path());
+    const auto file = files_.saveFile(window_, driver_.UserMacros().currentMacroFile.parent_path());
     if (!file) return;
-    const base::FileResult written = macros::SaveUserMacros(*file, table);
-    if (!written.ok()) Report(base::Describe(written, language_));
+    // The macros of the moment the file is written, under the folder's lock.
+    const base::FileResult written = driver_.ExportMacros(*file);
+    if (!written.ok()) return Report(base::Describe(written, language_));
+    if (tellDone_) tellDone_({skin::DoneAction::MacrosExported, 0, file->filename().string()});
 }
 
 // --- Recording ---
@@ -293,7 +374,14 @@ void MacroPage::ToggleRecording() {
         RecordingStopped();
         return;
     }
+    if (!ShowsCore()) {
+        MacrosChanged();
+        return;
+    }
+    EndEditing();
     if (!recorder_->Start(*window_, std::max(nameList_->currentRow(), 0))) return;
+    // Another macro picked now would show its name over the recorded steps.
+    nameList_->setEnabled(false);
     RecordingChanged();
 }
 
@@ -303,7 +391,9 @@ void MacroPage::RecordingChanged() {
 }
 
 void MacroPage::RecordingStopped() {
-    if (nameList_) RefreshStepList(driver_.UserMacros().currentMacro);
+    if (!nameList_) return;
+    nameList_->setEnabled(true);
+    MacrosChanged();
 }
 
 // --- The step list ---
@@ -315,24 +405,29 @@ void MacroPage::RefreshStepList(int macro) {
     const macros::UserMacroTable table = driver_.UserMacros();
     if (macro < 0 || macro >= table.macroCount) {
         stepList_->clear();
+        shownMacro_ = -1;
+        shownLines_.clear();
         return;
     }
-    ShowSteps(table.records[static_cast<std::size_t>(macro)], selectedLine_);
+    shownMacro_ = macro;
+    shownRecord_ = table.records[static_cast<std::size_t>(macro)];
+    shownLines_ = ShowSteps(shownRecord_, selectedLine_);
 }
 
 // `selectLine` -1: the last line.
-void MacroPage::ShowSteps(const macros::MacroRecord& record, int selectLine) {
+std::vector<std::string> MacroPage::ShowSteps(const macros::MacroRecord& record, int selectLine) {
     stepList_->clear();
     // Also for a macro without steps: an edit left showing another macro's count would be
     // saved into this one.
     const macros::RepeatEditState repeat = macros::RepeatEdit(record);
     ShowRepeatEdit(repeat.text, repeat.enabled);
-    const macros::StepLines lines = macros::StepListLines(record);
+    macros::StepLines lines = macros::StepListLines(record);
     for (const std::string& line : lines.lines)
         stepList_->addItem(QString::fromStdString(line));
     pressCount_ = lines.pressCount;
     releaseCount_ = lines.releaseCount;
     SelectStepLine(selectLine < 0 ? stepList_->count() - 1 : selectLine);
+    return std::move(lines.lines);
 }
 
 void MacroPage::SelectStepLine(int line) {
@@ -366,6 +461,11 @@ void MacroPage::OpenContextMenu(QPoint globalPos) {
 void MacroPage::RunCommand(int id) {
     const std::optional<macros::StepCommand> command = macros::StepCommandOf(id);
     if (!command || Recording() || !stepList_) return;
+    // The menu named a step of the macro shown when it opened.
+    if (!ShowsCore()) {
+        MacrosChanged();
+        return;
+    }
     using Edit = driver::MouseDriver::StepEdit;
     switch (command->kind) {
         case macros::StepCommandKind::InsertBefore:
@@ -398,10 +498,16 @@ void MacroPage::RunCommand(int id) {
 
 void MacroPage::ApplyEditedDelay() {
     if (!stepList_ || !nameList_) return;
+    // The edit was of the macro shown; should the core hold other macros by now, the value
+    // belongs to none of them.
+    if (!ShowsCore()) {
+        MacrosChanged();
+        return;
+    }
     // The edited line itself decides: a delay line sets its step's delay; a key line's text
     // is not the record's to change, so the list only shows the record again.
     const int line = stepList_->currentRow();
-    const int macro = nameList_->currentRow();
+    const int macro = shownMacro_;
     if (line >= 0 && macros::IsDelayLine(line)) {
         const std::uint16_t delay =
             macros::ParseDelayText(stepList_->item(line)->text().toStdString());

@@ -4,8 +4,11 @@
 // macro name list and the step list (created on entering the page, destroyed on leaving it),
 // the step list's context menu, and the page's buttons. Every change of a macro is made by
 // the core (driver::MouseDriver, rules in macros/); the controls only show the core's table
-// and forward what the user does. The window repaints on the core's change notices (every
-// change of a macro tells Macros) and after each button. Window thread only.
+// and forward what the user does. Whoever changes the macros (this page, the tool through
+// the running copy, a language switch, a reset), the core's Macros notice reaches
+// MacrosChanged, and the page then shows the core's macros again. An action on a page that
+// does not show the core's macros as they are now (a notice still on its way) only brings
+// the page up to date: it never acts on a macro the user did not see. Window thread only.
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,13 +16,17 @@
 #include <QPoint>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/MacroFileChooser.h"
 #include "base/Language.h"
 #include "base/Notifier.h"
 #include "macros/MacroRecord.h"
+#include "macros/MacroTables.h"
 #include "skin/SkinLayout.h"
+#include "skin/StatusLine.h"
 #include "skin/ui/CEditableListBox.h"
 
 class QWidget;
@@ -69,7 +76,15 @@ class MacroPage : public QObject {
     void CreateControls(QWidget& window, const skin::SkinLayouts& layouts);
     // Stops a running recording first, so the keyboard is never left grabbed.
     void DestroyControls();
+    // Fills the name list from the core and selects its current macro (entering the page).
     void RefreshMacroNameList();
+    // The core's macros changed (its Macros notice): the page shows them as they are now.
+    // The selection stays on the macro it was on while that macro is still there (the same
+    // line of an unchanged list of names; else the same macro, then the same name, found
+    // anywhere in the new list); otherwise it goes to the core's current macro. A change of
+    // the selected macro or of the list ends an open delay edit, discarded, and closes the
+    // step list's menu. Nothing happens when nothing the page shows changed.
+    void MacrosChanged();
     // Builds the step list's context menu in `language`; the controls take its font.
     void LoadContextMenu(base::Language language);
 
@@ -85,8 +100,15 @@ class MacroPage : public QObject {
     // The recorder added a step: the list shows what is recorded so far, its last line
     // selected.
     void RecordingChanged();
-    // Recording ended (by the button, or the window hidden or minimised): the list shows the
-    // recorded macro as the core holds it.
+
+    // Told when exporting the macros or saving the macro settings worked (the window's
+    // status line says so).
+    void SetDoneTeller(std::function<void(const skin::StatusNote&)> tell) {
+        tellDone_ = std::move(tell);
+    }
+    // Recording ended (by the button, the window hidden or minimised, or the core because
+    // the macros were replaced): the page shows the core's macros, the recorded one as
+    // stored. The name list, locked while recording, takes clicks again.
     void RecordingStopped();
 
     // A right-button release at `globalPos` on the step list: picks the line and the step the
@@ -110,8 +132,19 @@ class MacroPage : public QObject {
 
   private:
     void SelectMacro();
+    // Shows `table` with line `line` selected (brought into the list) and made the core's
+    // current macro; the name edit gets its name when `showName`.
+    void ShowMacros(const macros::UserMacroTable& table, int line, bool showName);
+    // The line to select after the core's table became `table` (see MacrosChanged).
+    int LineFor(const macros::UserMacroTable& table) const;
+    // Whether the page shows the core's macros as they are now: the same names, and the
+    // current macro's steps on the step list.
+    bool ShowsCore() const;
+    // An open delay edit is discarded and the step list's menu closed.
+    void EndEditing();
     void RefreshStepList(int macro);
-    void ShowSteps(const macros::MacroRecord& record, int selectLine);
+    // Returns the lines shown.
+    std::vector<std::string> ShowSteps(const macros::MacroRecord& record, int selectLine);
     void ApplyEditedDelay();
     void ShowRepeatEdit(const std::string& text, bool enabled);
     void SelectNameLine(int line);
@@ -131,6 +164,13 @@ class MacroPage : public QObject {
     QPointer<skinui::CEditableListBox> stepList_;
     skinui::CTrqMenu* contextMenu_ = nullptr;  // owned
 
+    // What the controls show of the core's table: the names, and the macro whose steps the
+    // step list shows (-1: none) with its record as it was then and the lines.
+    std::vector<std::u16string> shownNames_;
+    int shownMacro_ = -1;
+    macros::MacroRecord shownRecord_ = macros::EmptyMacro();
+    std::vector<std::string> shownLines_;
+
     bool selectedLineSet_ = false;
     int selectedLine_ = 0;
     int pressCount_ = 0;
@@ -138,6 +178,7 @@ class MacroPage : public QObject {
     int contextMacro_ = -1;
     int contextStep_ = 0;
     int contextLineCount_ = 0;
+    std::function<void(const skin::StatusNote&)> tellDone_;
 };
 
 }  // namespace trq::app

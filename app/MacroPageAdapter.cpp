@@ -73,6 +73,12 @@ void MacroPageAdapter::RefreshMacroNameList() {
     page_.RefreshMacroNameList();
 }
 
+void MacroPageAdapter::MacrosChanged() {
+    // The recording first: the page then shows the macros without it.
+    recording_.FollowCore();
+    page_.MacrosChanged();
+}
+
 void MacroPageAdapter::LoadContextMenu(base::Language language) {
     page_.LoadContextMenu(language);
 }

@@ -27,8 +27,10 @@ class MacroPageAdapter final : public MacroPageHooks {
     void CreateControls(QWidget& window, const skin::SkinLayouts& layouts) override;
     void DestroyControls() override;
     void RefreshMacroNameList() override;
+    void MacrosChanged() override;
     void LoadContextMenu(base::Language language) override;
     void Act(skin::PressKind kind) override;
+    void SetDoneTeller(DoneTeller tell) override { page_.SetDoneTeller(std::move(tell)); }
     bool Recording() const override;
     int PressCount() const override;
     int ReleaseCount() const override;

@@ -28,11 +28,11 @@ MacroRecording::~MacroRecording() {
 
 bool MacroRecording::Start(QWidget& window, int macroIndex) {
     if (Active()) return false;
-    const macros::UserMacroTable table = driver_.UserMacros();
-    if (macroIndex < 0 || macroIndex >= table.macroCount) return false;
-
-    recorder_.Start(macroIndex, table.records[static_cast<std::size_t>(macroIndex)]);
-    driver_.StoreUserMacro(macroIndex, recorder_.Record());
+    const std::optional<driver::MouseDriver::RecordingTicket> ticket =
+        driver_.StartRecording(macroIndex);
+    if (!ticket) return false;
+    ticket_ = *ticket;
+    recorder_.Start(macroIndex, driver_.UserMacros().records[static_cast<std::size_t>(macroIndex)]);
     window_ = &window;
     windowGone_ = connect(&window, &QObject::destroyed, this, &MacroRecording::Stop);
     // Every key of the program, whichever widget or pop-up it is for, so none of them acts
@@ -47,6 +47,11 @@ void MacroRecording::Stop() {
     if (End()) emit Stopped();
 }
 
+void MacroRecording::FollowCore() {
+    // Stop stores nothing then: the core refuses the ended recording's steps.
+    if (Active() && !driver_.RecordingRuns(ticket_)) Stop();
+}
+
 bool MacroRecording::End() {
     if (!Active()) return false;
     // The keyboard first: whatever happens next, the user has it back.
@@ -56,7 +61,8 @@ bool MacroRecording::End() {
     disconnect(windowGone_);
     window_ = nullptr;
     const macros::MacroRecord& record = recorder_.Stop();
-    driver_.StoreUserMacro(recorder_.Target(), record);
+    // Refused when the core ended the recording: its macro was replaced meanwhile.
+    driver_.StoreRecording(ticket_, record);
     return true;
 }
 

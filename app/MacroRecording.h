@@ -13,16 +13,13 @@
 #include <functional>
 #include <memory>
 
+#include "driver/MouseDriver.h"
 #include "macros/MacroRecord.h"
 #include "macros/MacroRecorder.h"
 
 class QKeyEvent;
 class QTimer;
 class QWidget;
-
-namespace trq::driver {
-class MouseDriver;
-}
 
 namespace trq::app {
 
@@ -43,19 +40,25 @@ class MacroRecording : public QObject {
     MacroRecording& operator=(const MacroRecording&) = delete;
 
     // Starts recording into user macro `macroIndex` (0..macroCount-1 of the core's table):
-    // the macro is emptied to its name, repeat mode 0 and repeat count 1 and stored so
-    // through the core, which makes it the current macro (while recording, a button press
-    // plays nothing of it); the keyboard is grabbed for `window`. Emits Changed(). False
-    // (nothing changed) when already recording or when `macroIndex` is not a macro in use.
-    // When the grab is refused (another program holds the keyboard) recording still runs
-    // and keys reach it while the window has the focus; GrabHeld() tells.
+    // the core starts its recording (MouseDriver::StartRecording: the macro is emptied to its
+    // name, repeat mode 0 and repeat count 1, and made the current macro; while recording, a
+    // button press plays nothing of it); the keyboard is grabbed for `window`. Emits
+    // Changed(). False (nothing changed) when already recording or when `macroIndex` is not
+    // a macro in use. When the grab is refused (another program holds the keyboard)
+    // recording still runs and keys reach it while the window has the focus; GrabHeld()
+    // tells.
     bool Start(QWidget& window, int macroIndex);
     // Ends recording: the grab is released and the recorded steps (stepCount = the steps
     // recorded) are stored into the target macro through the core (memory only; saving
-    // writes the file). Emits Stopped(). Does nothing when not recording. Call it before
-    // the user macros are replaced or the page is left (language switch, import, reset,
-    // DestroyControls), so the steps land in the macro they were recorded for.
+    // writes the file), unless the core ended the recording meanwhile (the macros were
+    // replaced: the steps belong to none of them). Emits Stopped(). Does nothing when not
+    // recording.
     void Stop();
+    // Follows the core: when it ended this recording (an import, a reset or the language
+    // switch replaced the macros, whoever asked for it), the keyboard is given back and
+    // nothing is stored; emits Stopped(). Nothing while the core's recording runs. Call it on
+    // every Macros notice.
+    void FollowCore();
 
     bool Active() const;
     bool GrabHeld() const;
@@ -96,6 +99,7 @@ class MacroRecording : public QObject {
 
     driver::MouseDriver& driver_;
     macros::MacroRecorder recorder_;
+    driver::MouseDriver::RecordingTicket ticket_;  // while Active()
     std::unique_ptr<KeyboardGrab> grab_;
     QPointer<QWidget> window_;
     QMetaObject::Connection windowGone_;

@@ -36,8 +36,12 @@ class MacroPageHooks {
     virtual void CreateControls(QWidget& /*window*/, const skin::SkinLayouts& /*layouts*/) {}
     // Leaving it: destroy them (repeat count, name, name list, step list).
     virtual void DestroyControls() {}
-    // Refill the name list from the user macros (entering the page, language switch, reset).
+    // Refill the name list from the user macros (entering the page).
     virtual void RefreshMacroNameList() {}
+    // The core's Macros notice, whoever changed the macros (the page, the tool, a language
+    // switch, a reset): the page shows them as they are now, and a recording the core ended
+    // gives the keyboard back.
+    virtual void MacrosChanged() {}
     // (Re)build the step list's context menu in the language (start-up and every language
     // switch, before the tray menu).
     virtual void LoadContextMenu(base::Language /*language*/) {}

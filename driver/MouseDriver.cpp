@@ -1,6 +1,7 @@
 #include "driver/MouseDriver.h"
 
 #include "macros/MacroFile.h"
+#include "macros/MacroRecorder.h"
 #include "macros/StepList.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingRanges.h"
@@ -83,7 +84,7 @@ base::FileResult MouseDriver::LoadState(base::Notifier* missing) {
         appliedSettings_ = loaded;
         appliedStored_ = appliedStored;
         macroMode2_ = loaded.macroMode2;
-        userMacros_ = std::move(user);
+        ReplaceUserMacros(std::move(user));
         constMacros_ = std::move(constant);
         ++settingsVersion_;
         return base::FileResult::Ok();
@@ -321,22 +322,49 @@ macros::UserMacroTable MouseDriver::UserMacros() const {
 void MouseDriver::SetUserMacros(const macros::UserMacroTable& table) {
     {
         std::lock_guard lock(mutex_);
-        const std::filesystem::path file = userMacros_.currentMacroFile;
-        userMacros_ = table;
-        userMacros_.currentMacroFile = file;  // imported macros go to the language's file
+        macros::UserMacroTable replacement = table;
+        // Imported macros go to the language's file.
+        replacement.currentMacroFile = userMacros_.currentMacroFile;
+        ReplaceUserMacros(std::move(replacement));
     }
     Tell(ChangeKind::Macros);
 }
 
-bool MouseDriver::StoreUserMacro(int index, const macros::MacroRecord& record) {
+void MouseDriver::ReplaceUserMacros(macros::UserMacroTable table) {
+    userMacros_ = std::move(table);
+    recording_.reset();
+}
+
+std::optional<MouseDriver::RecordingTicket> MouseDriver::StartRecording(int index) {
+    RecordingTicket ticket;
     {
         std::lock_guard lock(mutex_);
-        if (index < 0 || index >= userMacros_.macroCount) return false;
-        userMacros_.records[static_cast<std::size_t>(index)] = record;
+        if (index < 0 || index >= userMacros_.macroCount) return std::nullopt;
+        macros::MacroRecord& record = userMacros_.records[static_cast<std::size_t>(index)];
+        record = macros::RecordingStart(record);
         userMacros_.currentMacro = index;
+        ticket = {index, ++recordingsStarted_};
+        recording_ = ticket;
+    }
+    Tell(ChangeKind::Macros);
+    return ticket;
+}
+
+bool MouseDriver::StoreRecording(const RecordingTicket& ticket, const macros::MacroRecord& record) {
+    {
+        std::lock_guard lock(mutex_);
+        if (recording_ != ticket) return false;
+        recording_.reset();
+        userMacros_.records[static_cast<std::size_t>(ticket.macro)] = record;
+        userMacros_.currentMacro = ticket.macro;
     }
     Tell(ChangeKind::Macros);
     return true;
+}
+
+bool MouseDriver::RecordingRuns(const RecordingTicket& ticket) const {
+    std::lock_guard lock(mutex_);
+    return recording_ == ticket;
 }
 
 base::FileResult MouseDriver::DropUnappliedEdits() {
@@ -420,6 +448,8 @@ bool MouseDriver::DeleteMacro(int selected) {
     bool deleted = false;
     {
         std::lock_guard lock(mutex_);
+        // The later macros would move under the recording's index.
+        if (recording_) return false;
         deleted = macros::DeleteMacro(userMacros_, selected);
     }
     if (deleted) Tell(ChangeKind::Macros);
@@ -428,11 +458,16 @@ bool MouseDriver::DeleteMacro(int selected) {
 
 bool MouseDriver::SelectMacro(int index) {
     bool selected = false;
+    bool changed = false;
     {
         std::lock_guard lock(mutex_);
+        const int before = userMacros_.currentMacro;
         selected = macros::SelectMacro(userMacros_, index);
+        changed = userMacros_.currentMacro != before;
     }
-    if (selected) Tell(ChangeKind::Macros);
+    // A window that follows the notices selects what it shows: a notice for no change would
+    // come back to it for ever.
+    if (changed) Tell(ChangeKind::Macros);
     return selected;
 }
 
@@ -536,6 +571,13 @@ base::FileResult MouseDriver::ExportProfile(const std::filesystem::path& file) c
     return settings::ExportProfile(file, Settings());
 }
 
+base::FileResult MouseDriver::ExportMacros(const std::filesystem::path& file, int* exported) const {
+    const std::lock_guard files(FileLock());
+    const macros::UserMacroTable table = UserMacros();
+    if (exported != nullptr) *exported = table.macroCount;
+    return macros::SaveUserMacros(file, table);
+}
+
 ImportResult MouseDriver::ImportMacros(const std::filesystem::path& file, ImportTarget target) {
     ImportResult result;
     {
@@ -548,7 +590,7 @@ ImportResult MouseDriver::ImportMacros(const std::filesystem::path& file, Import
         {
             std::lock_guard lock(mutex_);
             table.currentMacroFile = userMacros_.currentMacroFile;
-            userMacros_ = table;
+            ReplaceUserMacros(table);
         }
         if (target == ImportTarget::Files) {
             result.saved = macros::SaveUserMacros(table.currentMacroFile, table);
@@ -804,7 +846,7 @@ LanguageResult MouseDriver::SwitchLanguage(base::Language language,
     if (result.macros.unreadable()) return result;
     {
         std::lock_guard lock(mutex_);
-        userMacros_ = std::move(table);
+        ReplaceUserMacros(std::move(table));
     }
     Tell(ChangeKind::Macros);
     return result;
@@ -827,7 +869,7 @@ ResetResult MouseDriver::ResetToDefaults() {
         std::lock_guard lock(mutex_);
         StoreSettings(reset);
         savedSettings_ = reset;  // reloaded from what was just written
-        userMacros_ = std::move(table);
+        ReplaceUserMacros(std::move(table));
     }
     messages.TellTo(*services_.notifier);
     Tell(ChangeKind::Settings);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,9 +236,27 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Replaces the user macros (editing); the language's macro file stays the place they
     // are saved to. Tells Macros.
     void SetUserMacros(const macros::UserMacroTable& table);
-    // Stores `record` as user macro `index` (a recording) and makes it the current macro.
-    // False, storing nothing, when `index` is not a macro in use. Tells Macros.
-    bool StoreUserMacro(int index, const macros::MacroRecord& record);
+
+    // --- Recording a user macro from the keyboard ---
+    // The core owns a recording's lifetime, so recorded steps never land in a macro that has
+    // taken the recorded one's place: whatever replaces or reorders the user macros (LoadState,
+    // SetUserMacros, an import, the language switch, a reset) ends the recording under way
+    // without storing it. The Macros notice of that change tells it; RecordingRuns then says
+    // false. DeleteMacro is refused while a recording runs.
+    struct RecordingTicket {
+        int macro = -1;
+        std::uint64_t id = 0;  // one per recording started
+        friend bool operator==(const RecordingTicket&, const RecordingTicket&) = default;
+    };
+    // Starts a recording into user macro `index`: the macro becomes its name alone
+    // (macros::RecordingStart) and the current macro. A recording still under way ends
+    // unstored. Nothing, changing nothing, when `index` is not a macro in use. Tells Macros.
+    std::optional<RecordingTicket> StartRecording(int index);
+    // Ends `ticket`'s recording, storing `record` as its macro and making it the current one.
+    // False, storing nothing, when that recording is no longer under way (the macros changed
+    // under it, or another recording started). Tells Macros when stored.
+    bool StoreRecording(const RecordingTicket& ticket, const macros::MacroRecord& record);
+    bool RecordingRuns(const RecordingTicket& ticket) const;
 
     // Changes one profile where it lives, leaving every other edit where it is (the tool's
     // `set`): `edit` runs on Config<profile> as stored, which is saved back; when `profile`
@@ -268,8 +287,10 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // --- The macro page's actions on the user macros (memory only, but SaveMacroSettings) ---
     // Each tells Macros when it changed something; see macros/MacroPageRules.h for the rules.
     macros::NewMacroOutcome NewMacro(std::u16string_view name);
-    bool DeleteMacro(int selected);  // false: `selected` is not a macro, nothing moved
-    bool SelectMacro(int index);     // false: not a macro in use
+    // False when `selected` is not a macro or a recording runs: nothing moved.
+    bool DeleteMacro(int selected);
+    // False: not a macro in use. Tells Macros only when the current macro changed.
+    bool SelectMacro(int index);
     // The current macro's repeat count := `repeatCount` (when a macro exists), then the user
     // macros are saved into the language's macro file (under the file lock).
     base::FileResult SaveMacroSettings(std::uint16_t repeatCount);
@@ -298,6 +319,11 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // Writes the live settings into section Config7 of `file` (other content stays), under
     // the file lock: the file may be config.ini itself, which the saver updates too.
     base::FileResult ExportProfile(const std::filesystem::path& file) const;
+    // Writes the user macros into `file` (macros::SaveUserMacros: macroNum and one key per
+    // macro, other content stays), under the file lock: the file may be the language's macro
+    // file, which a save or the tool's import writes too. The macros are taken once the lock
+    // is held. `exported`, when given, gets how many were written.
+    base::FileResult ExportMacros(const std::filesystem::path& file, int* exported = nullptr) const;
     // The same for a macro file: the user macros are replaced (currentMacroFile stays the
     // language's file), with ImportTarget::Files also saved into it. Tells Macros.
     ImportResult ImportMacros(const std::filesystem::path& file, ImportTarget target);
@@ -371,6 +397,9 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // A save of the mouse's own switch: a failure is kept for TakeWriteFailures and told
     // once (WriteFailed), until a save succeeds again. Without the file lock held.
     void KeepWriteResult(const base::FileResult& result);
+    // userMacros_ := `table`, ending a recording under way (it recorded into a macro that is
+    // gone). With mutex_ held.
+    void ReplaceUserMacros(macros::UserMacroTable table);
     // Runs `edit` on user macro `macro` under the lock when it is in use; tells Macros when
     // the edit says it changed it.
     template <typename Edit>
@@ -397,6 +426,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     std::vector<base::FileResult> writeFailures_;
     bool writeFailureTold_ = false;  // since the last save that worked
     macros::UserMacroTable userMacros_;
+    std::optional<RecordingTicket> recording_;  // the recording under way
+    std::uint64_t recordingsStarted_ = 0;
     macros::ConstMacroTable constMacros_;
 
     std::atomic<std::int32_t> macroMode2_{0};  // read by the reader for every report

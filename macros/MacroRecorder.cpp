@@ -12,12 +12,17 @@ MacroRecorder::MacroRecorder(Clock now) : now_(std::move(now)) {
     previous_ = now_();
 }
 
+MacroRecord RecordingStart(const MacroRecord& named) {
+    MacroRecord record = EmptyMacro();
+    record.name = named.name;
+    SetRepeatCount(record, 1);
+    return record;
+}
+
 void MacroRecorder::Start(int target, const MacroRecord& named) {
     recording_ = true;
     target_ = target;
-    record_ = EmptyMacro();
-    record_.name = named.name;
-    SetRepeatCount(record_, 1);
+    record_ = RecordingStart(named);
     recordStep_ = 0;
     pressCount_ = 0;
     releaseCount_ = 0;

@@ -39,6 +39,10 @@ enum class RecordOutcome : std::uint8_t {
     KeyRepeat,    // a release and a press of one key stamped alike: the key is still down
 };
 
+// The record a recording starts from: `named`'s name, no steps, played once, repeat count 1,
+// every other byte zero.
+MacroRecord RecordingStart(const MacroRecord& named);
+
 class MacroRecorder {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

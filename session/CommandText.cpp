@@ -47,6 +47,13 @@ const macros::MacroRecord* MacroOf(std::int32_t code, const macros::UserMacroTab
     return &table->records[static_cast<std::size_t>(index)];
 }
 
+// A user macro code past the macros in use (a button keeps its code when an earlier macro is
+// deleted): the button plays nothing.
+bool NoMacroFor(std::int32_t code, const macros::UserMacroTable* table) {
+    return table != nullptr && code >= settings::kFirstUserMacroCode &&
+           code <= settings::kLastFunctionCode && MacroOf(code, table) == nullptr;
+}
+
 std::string RepeatText(const macros::MacroRecord& record) {
     if (record.repeatMode == 0) return "plays once";
     return "plays " + std::to_string(macros::RepeatCount(record)) + " times";
@@ -58,6 +65,8 @@ std::string FunctionLabel(std::int32_t code, const macros::UserMacroTable* macro
     std::string label = settings::FunctionName(code);
     if (const macros::MacroRecord* record = MacroOf(code, macros)) {
         label += " (" + MacroNameText(*record) + ")";
+    } else if (NoMacroFor(code, macros)) {
+        label += " (no macro)";
     }
     return label;
 }
@@ -111,6 +120,8 @@ std::string ProfileJson(const ProfileView& v) {
                ",\"name\":" + JsonString(settings::FunctionName(code));
         if (const macros::MacroRecord* record = MacroOf(code, v.macros)) {
             out += ",\"macro\":" + JsonString(MacroNameText(*record));
+        } else if (NoMacroFor(code, v.macros)) {
+            out += ",\"macro\":null";
         }
         out += "}";
     }

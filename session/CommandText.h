@@ -23,6 +23,8 @@ struct ProfileView {
 
 // Each button's function by name, the DPI levels in DPI (which are on, which is in use), LED
 // mode, pointer and wheel speed, the wheel option, the report-rate step, the fire interval.
+// In JSON a button with a user macro's code has "macro": the macro's name, or null when the
+// code is past the macros in use (it plays nothing).
 std::string ProfileText(const ProfileView& view);
 std::string ProfileJson(const ProfileView& view);
 
@@ -41,7 +43,8 @@ std::string MacrosText(const macros::UserMacroTable& table);
 // The codes a button may be given, with their names.
 std::string FunctionsText();
 
-// A button function's name for people: FunctionName, and a macro's own name beside it.
+// A button function's name for people: FunctionName, and a macro's own name beside it, or
+// "(no macro)" for a user macro's code past the macros in use.
 std::string FunctionLabel(std::int32_t code, const macros::UserMacroTable* macros);
 
 }  // namespace trq::session

@@ -188,10 +188,11 @@ class Dispatch {
 
     RemoteReply ExportMacros() {
         if (!Load()) return reply_;
-        const macros::UserMacroTable table = driver_.UserMacros();
-        const base::FileResult r = macros::SaveUserMacros(request_.file, table);
+        // Under the file lock: the file may be the language's macro file, which a save writes.
+        int exported = 0;
+        const base::FileResult r = driver_.ExportMacros(request_.file, &exported);
         if (!r.ok()) return Fail(base::Describe(r), kExitFailed);
-        return Done("exported " + std::to_string(table.macroCount) + " macros to " + request_.file);
+        return Done("exported " + std::to_string(exported) + " macros to " + request_.file);
     }
 
     RemoteReply Show() {

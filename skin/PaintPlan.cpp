@@ -369,13 +369,14 @@ void SetMacroState(PaintState& state, const macros::UserMacroTable& table) {
         names[i] = macros::MacroName(table.records[i]);
         repeatModes[i] = table.records[i].repeatMode;
     }
-    SetMacroState(state, table.currentMacro, names, repeatModes);
+    SetMacroState(state, table.currentMacro, table.macroCount, names, repeatModes);
 }
 
-void SetMacroState(PaintState& state, int currentMacro,
+void SetMacroState(PaintState& state, int currentMacro, int macroCount,
                    const std::array<std::u16string, macros::kUserMacroCapacity>& names,
                    const std::array<std::uint8_t, macros::kUserMacroCapacity>& repeatModes) {
     state.currentMacro = currentMacro;
+    state.macroCount = macroCount;
     for (std::size_t i = 0; i < names.size(); ++i) {
         state.macroRepeatMode[i] = repeatModes[i];
         state.macroNames[i] = base::Utf16ToUtf8(names[i]);

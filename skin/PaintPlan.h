@@ -113,17 +113,18 @@ struct PaintState {
 
     bool recording = false;  // the macro recorder runs
     int currentMacro = 0;
+    int macroCount = 0;  // user macros in use: a slot's code past them has no macro
     std::array<std::uint8_t, macros::kUserMacroCapacity> macroRepeatMode{};
     std::array<std::string, macros::kUserMacroCapacity> macroNames;  // UTF-8
     int pressCount = 0;                                              // press steps in the step list
     int releaseCount = 0;  // release steps in the step list
 };
 
-// Copies currentMacro and every user macro's repeat mode and name (as UTF-8; a lone
-// surrogate becomes U+FFFD) from the table.
+// Copies currentMacro, macroCount and every user macro's repeat mode and name (as UTF-8; a
+// lone surrogate becomes U+FFFD) from the table.
 void SetMacroState(PaintState& state, const macros::UserMacroTable& table);
 // The same from what is shown of the table: the names (UTF-16) and repeat modes.
-void SetMacroState(PaintState& state, int currentMacro,
+void SetMacroState(PaintState& state, int currentMacro, int macroCount,
                    const std::array<std::u16string, macros::kUserMacroCapacity>& names,
                    const std::array<std::uint8_t, macros::kUserMacroCapacity>& repeatModes);
 

@@ -10,9 +10,19 @@ namespace trq::skinui {
 
 CEditableListBox::CEditableListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // DiscardEdit ignores the list's own replacement of the line as an edit is kept.
+    const auto contentChanges = [this] { DiscardEdit(); };
+    QAbstractItemModel* lines = model();
+    connect(lines, &QAbstractItemModel::modelAboutToBeReset, this, contentChanges);
+    connect(lines, &QAbstractItemModel::rowsAboutToBeRemoved, this, contentChanges);
+    connect(lines, &QAbstractItemModel::rowsAboutToBeInserted, this, contentChanges);
+    connect(lines, &QAbstractItemModel::rowsAboutToBeMoved, this, contentChanges);
+    connect(lines, &QAbstractItemModel::layoutAboutToBeChanged, this, contentChanges);
 }
 
 CEditableListBox::~CEditableListBox() {
+    // The list's clearing as it goes reaches no part of this class.
+    model()->disconnect(this);
     // An open editor goes first, without ending the edit: its loss of focus, and the list's
     // own clearing as it goes, must not reach a list that is half gone.
     if (edit_) {
@@ -76,16 +86,28 @@ void CEditableListBox::EndEdit(bool keep) {
             emit itemEdited(index, oldText);
         }
     }
+    CloseEditor();
+    ending_ = false;
+    emit editDone();
+}
+
+void CEditableListBox::DiscardEdit() {
+    if (!edit_ || ending_) return;
+    ending_ = true;
+    CloseEditor();
+    ending_ = false;
+}
+
+void CEditableListBox::CloseEditor() {
     editIndex_ = -1;
     CEditHelper* edit = edit_;
     edit_ = nullptr;
+    // Its loss of focus as it hides must not come back as an end of the edit.
     edit->disconnect(this);
     const bool hadFocus = edit->hasFocus();
     edit->hide();
     edit->deleteLater();
     if (hadFocus) setFocus(Qt::OtherFocusReason);
-    ending_ = false;
-    emit editDone();
 }
 
 void CEditableListBox::keyPressEvent(QKeyEvent* event) {

@@ -6,7 +6,10 @@
 // editor too, but each opening consumes the arming, so neither opens one by itself. The
 // editor covers the line, holds its text all selected and has the focus; Enter or a loss of
 // focus keeps the typed text, Escape discards it, and scrolling or resizing the list keeps
-// it. After every end of an edit, kept or not, editDone() is emitted, once.
+// it. After every end of an edit, kept or not, editDone() is emitted, once; but lines
+// added, removed or replaced while the editor is open (the owner shows other content)
+// discard the edit without a word, as DiscardEdit does: the typed text belongs to a line
+// that is gone.
 
 #include <QListWidget>
 #include <QPointer>
@@ -34,6 +37,9 @@ class CEditableListBox : public QListWidget {
 
     // Ends an open edit; nothing when none is open.
     void EndEdit(bool keep);
+    // Ends an open edit without keeping it and without itemEdited() or editDone(): for an
+    // owner about to show other content, which has nothing to apply.
+    void DiscardEdit();
 
   signals:
     // A kept edit changed a line: its index now and the text it had before. Before
@@ -55,6 +61,7 @@ class CEditableListBox : public QListWidget {
 
   private:
     void BeginEdit();
+    void CloseEditor();
 
     QPointer<CEditHelper> edit_;
     int editIndex_ = -1;

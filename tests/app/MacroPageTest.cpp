@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,7 @@ class MacroPageTest : public ::testing::Test {
         services.clock = &clock;
         core = std::make_unique<driver::MouseDriver>(std::move(services));
         EXPECT_TRUE(core->LoadState().ok());
+        messages.messages.clear();  // what the start-up said of the profile is not the page's
 
         MacroFileChooser files;
         files.openFile = [this](QWidget*, const std::filesystem::path&) { return chosen; };
@@ -147,6 +149,20 @@ class MacroPageTest : public ::testing::Test {
     void NewMacro(const QString& name) {
         page->NameEdit()->setText(name);
         page->NewMacro();
+    }
+    static macros::UserMacroTable TableOf(const std::vector<macros::MacroRecord>& records) {
+        macros::UserMacroTable table;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            table.records[i] = records[i];
+        table.macroCount = static_cast<std::int16_t>(records.size());
+        table.currentMacro = static_cast<int>(records.size()) - 1;
+        return table;
+    }
+    // What `trq-gmouse-ctl import-macros` does to the core of the running window.
+    void ToolImports(const std::vector<macros::MacroRecord>& records) {
+        const std::filesystem::path file = home.path() / "tool.dat";
+        ASSERT_TRUE(macros::SaveUserMacros(file, TableOf(records)).ok());
+        ASSERT_TRUE(core->ImportMacros(file, driver::ImportTarget::Files).ok());
     }
 
     test::TempDir home;
@@ -452,6 +468,148 @@ TEST_F(MacroPageTest, ExportThenImportGivesTheSameMacrosAndBadFilesAreNamed) {
     page->ImportMacros();
     page->ExportMacros();
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// The core's macros replaced as the tool does it (its import), heard by the page as the
+// window's notice would be. The selection stays on its macro wherever that macro went; a
+// macro that is gone leaves the selection on the core's current one, whose name then shows.
+TEST_F(MacroPageTest, ChangesOfTheCoreReachThePageAndTheSelectionStaysOnItsMacro) {
+    const macros::MacroRecord first = Record(0);
+    const macros::MacroRecord second = Record(1);
+    const macros::MacroRecord third = Record(2);
+    macros::MacroRecord secondChanged = second;
+    secondChanged.keys[0] = {kA, kActionUp};
+    struct Case {
+        const char* what;
+        std::vector<macros::MacroRecord> imported;
+        int selected;      // the line selected afterwards
+        const char* name;  // the name edit afterwards
+    } cases[] = {
+        {"moved", {third, first, second}, 2, "second"},
+        {"its steps changed", {first, secondChanged, third}, 1, "typed"},
+        {"gone (the import made the last current)",
+         {first, third, Macro(u"fourth", {{kB, kActionUp}})},
+         2,
+         "fourth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core->SetUserMacros(TableOf({first, second, third}));
+        page->MacrosChanged();
+        page->NameList()->setCurrentRow(1);
+        page->NameEdit()->setText("typed");
+        ToolImports(c.imported);
+        page->MacrosChanged();
+
+        const macros::UserMacroTable table = core->UserMacros();
+        std::vector<std::string> names;
+        for (int i = 0; i < table.macroCount; ++i)
+            names.push_back(
+                QString::fromStdU16String(macros::MacroName(table.records[i])).toStdString());
+        EXPECT_EQ(Names(), names);
+        EXPECT_EQ(page->NameList()->currentRow(), c.selected);
+        EXPECT_EQ(table.currentMacro, c.selected) << "the core acts on the macro shown";
+        EXPECT_EQ(page->NameEdit()->text().toStdString(), c.name);
+        EXPECT_EQ(Steps(), macros::StepListLines(table.records[c.selected]).lines);
+    }
+}
+
+// A notice that changes nothing the page shows (a repeat setting, the page's own change)
+// leaves an open delay edit and a name being typed alone.
+TEST_F(MacroPageTest, ANoticeOfNothingShownLeavesTheUserAtWork) {
+    page->NameList()->setCurrentRow(0);
+    page->NameEdit()->setText("half typed");
+    RightClickLine(1);
+    page->RunCommand(32780);
+    ASSERT_TRUE(page->StepList()->Editing());
+    core->ToggleLoopWhileHeld();
+    page->MacrosChanged();
+    core->ToggleLoopWhileHeld();
+    page->MacrosChanged();
+    EXPECT_TRUE(page->StepList()->Editing());
+    EXPECT_EQ(page->NameEdit()->text(), "half typed");
+}
+
+// The tool changed the macros and the page has not heard yet: a button pressed on what it
+// shows acts on nothing, and the page shows the core's macros instead.
+TEST_F(MacroPageTest, AnActionOnAnOutOfDatePageOnlyBringsItUpToDate) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"Delete", [this] { page->DeleteMacro(); }},
+        {"Record", [this] { page->ToggleRecording(); }},
+        {"repeat mode", [this] { page->ToggleRepeatMode(); }},
+        {"a step inserted from the menu", [this] { page->RunCommand(32802); }},
+        {"a step deleted from the menu", [this] { page->RunCommand(32781); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core->SetUserMacros(TableOf({Record(0), Record(1), Record(2)}));
+        page->MacrosChanged();
+        page->NameList()->setCurrentRow(0);
+        RightClickLine(0);
+        page->ContextMenu()->close();
+        ToolImports({Macro(u"new one", {{kB, kActionDown}, {kB, kActionUp}}),
+                     Macro(u"new two", {{kA, kActionDown}})});
+        const macros::UserMacroTable imported = core->UserMacros();
+
+        c.act();
+        EXPECT_FALSE(recorder.active);
+        EXPECT_EQ(core->UserMacros().records, imported.records);
+        EXPECT_EQ(core->UserMacros().macroCount, 2);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"new one", "new two"}));
+    }
+}
+
+// Modify Delay, 555 typed without Enter; then the macro shown or the list changes; then
+// Enter. The edit was of a macro no longer shown: no macro gets 555.
+TEST_F(MacroPageTest, AnOpenDelayEditEndsUnkeptWhenTheMacroOrTheListChanges) {
+    const std::vector<macros::MacroRecord> twoSteps = {
+        Macro(u"first", {{kA, kActionDown}, {kA, kActionUp}}),
+        Macro(u"second", {{kB, kActionDown}, {kB, kActionUp}}),
+        Macro(u"third", {{kA, kActionDown}, {kB, kActionDown}})};
+    chosen = home.path() / "import.dat";
+    macros::SaveUserMacros(*chosen, TableOf(twoSteps));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool ends;  // the change itself ends the edit (else Enter comes first)
+    } cases[] = {
+        {"Delete", [this] { page->DeleteMacro(); }, true},
+        {"the page's Import", [this] { page->ImportMacros(); }, true},
+        {"another macro selected", [this] { page->NameList()->setCurrentRow(0); }, true},
+        {"the tool's import, heard",
+         [&] {
+             ToolImports(twoSteps);
+             page->MacrosChanged();
+         },
+         true},
+        {"the tool's import, not heard yet", [&] { ToolImports(twoSteps); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core->SetUserMacros(TableOf(twoSteps));
+        page->MacrosChanged();
+        page->NameList()->setCurrentRow(1);
+        RightClickLine(1);
+        page->RunCommand(32780);
+        ASSERT_TRUE(page->StepList()->Editing());
+        page->StepList()->Editor()->setText("555");
+
+        c.change();
+        EXPECT_NE(page->StepList()->Editing(), c.ends);
+        QTest::keyClick(page->StepList()->Editing()
+                            ? static_cast<QWidget*>(page->StepList()->Editor())
+                            : static_cast<QWidget*>(page->StepList()),
+                        Qt::Key_Return);
+        const macros::UserMacroTable table = core->UserMacros();
+        for (int m = 0; m < table.macroCount; ++m) {
+            for (int step = 0; step < table.records[m].stepCount; ++step)
+                EXPECT_NE(macros::StepDelay(table.records[m], step), 555) << m << " " << step;
+        }
+        EXPECT_EQ(Steps(), macros::StepListLines(table.records[table.currentMacro]).lines);
+    }
 }
 
 }  // namespace

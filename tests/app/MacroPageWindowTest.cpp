@@ -24,6 +24,7 @@
 #include "app/DriverEvents.h"
 #include "app/MacroPageAdapter.h"
 #include "app/WindowSession.h"
+#include "macros/MacroFile.h"
 #include "skin/SkinIndexMap.h"
 #include "skin/ui/CTrqMenu.h"
 #include "tests/app/SkinnedHome.h"
@@ -252,6 +253,59 @@ TEST_F(MacroPageWindowTest, ExportAndImportGoThroughTheDatFileDialogs) {
         EXPECT_EQ(after.records[i], before.records[i]);
     EXPECT_EQ(page_->Page().NameList()->count(), before.macroCount);
     EXPECT_TRUE(notifier_.messages.empty());
+}
+
+// What the tool's import-macros does to the running window's core, and the window hears
+// through its change notices: the page shows the imported macros at once, the selection on
+// the macro it was on; a recording under way ends without storing into any of them.
+TEST_F(MacroPageWindowTest, TheToolsImportReachesThePageAndEndsARecording) {
+    ClickMain(mi::kTabAdvanced);
+    const macros::UserMacroTable before = session_->Driver().UserMacros();
+    ASSERT_GE(before.macroCount, 2);
+    page_->Page().NameList()->setCurrentRow(1);
+    const std::u16string selected = macros::MacroName(before.records[1]);
+
+    // The selected macro moves down a line, below one of another name.
+    macros::UserMacroTable imported;
+    macros::SetMacroName(imported.records[0], u"imported");
+    imported.records[1] = before.records[0];
+    imported.records[2] = before.records[1];
+    imported.macroCount = 3;
+    const fs::path file = dir_ / "tool.dat";
+    ASSERT_TRUE(macros::SaveUserMacros(file, imported).ok());
+    ASSERT_TRUE(session_->Driver().ImportMacros(file, driver::ImportTarget::Files).ok());
+    QCoreApplication::processEvents();
+    QListWidget* names = page_->Page().NameList();
+    ASSERT_EQ(names->count(), 3);
+    EXPECT_EQ(names->item(0)->text(), "imported");
+    EXPECT_EQ(names->currentRow(), 2);
+    EXPECT_EQ(page_->Page().NameEdit()->text().toStdU16String(), selected);
+
+    ClickAdvanced(ai::kRecord);
+    ASSERT_TRUE(page_->Recording());
+    Tap(kKeyA);
+    ASSERT_TRUE(session_->Driver().ImportMacros(file, driver::ImportTarget::Files).ok());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page_->Recording()) << "the core ended it";
+    EXPECT_TRUE(PlanShows("Record"));
+    EXPECT_EQ(session_->Driver().UserMacros().records[2], imported.records[2]);
+    ClickAdvanced(ai::kRecord);
+    EXPECT_TRUE(page_->Recording()) << "and a new one starts";
+    ClickAdvanced(ai::kRecord);
+}
+
+// A language switch brings the other language's macros onto the page through the notice.
+TEST_F(MacroPageWindowTest, ALanguageSwitchShowsTheOtherLanguagesMacros) {
+    ClickMain(mi::kTabAdvanced);
+    window_->SwitchLanguage(base::Language::Chinese);
+    QCoreApplication::processEvents();
+    const macros::UserMacroTable table = session_->Driver().UserMacros();
+    QListWidget* names = page_->Page().NameList();
+    ASSERT_EQ(names->count(), table.macroCount);
+    for (int i = 0; i < table.macroCount; ++i)
+        EXPECT_EQ(names->item(i)->text().toStdU16String(), macros::MacroName(table.records[i]));
+    EXPECT_EQ(page_->Page().NameEdit()->text().toStdU16String(),
+              macros::MacroName(table.records[names->currentRow()]));
 }
 
 }  // namespace

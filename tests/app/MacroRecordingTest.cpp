@@ -22,6 +22,7 @@
 #include "device/VirtualMouse.h"
 #include "driver/MouseDriver.h"
 #include "macros/KeyTables.h"
+#include "macros/MacroFile.h"
 #include "settings/DesktopSettings.h"
 #include "tests/support/TempDir.h"
 
@@ -56,7 +57,7 @@ class MacroRecordingTest : public ::testing::Test {
         services.clock = &clock;
         driver = std::make_unique<driver::MouseDriver>(std::move(services));
 
-        macros::UserMacroTable table;
+        macros::UserMacroTable& table = initialMacros;
         for (int i = 0; i < 2; ++i)
             table.records[static_cast<std::size_t>(i)] = macros::EmptyMacro();
         macros::SetMacroName(table.records[0], u"one");
@@ -110,6 +111,7 @@ class MacroRecordingTest : public ::testing::Test {
     }
 
     test::TempDir home;
+    macros::UserMacroTable initialMacros;
     device::VirtualMouse mouse;
     settings::RecordingDesktopSettings desktop;
     SilentNotifier notifier;
@@ -286,7 +288,41 @@ TEST_F(MacroRecordingTest, EveryWayOutGivesTheKeyboardBackAndKeepsTheSteps) {
             EXPECT_EQ(stopped.count(), c.toldStopped ? 1 : 0);
         }
         EXPECT_EQ(StoredSteps(1), std::vector<std::string>{"A/down/0"});
-        driver->StoreUserMacro(1, macros::EmptyMacro());
+        driver->SetUserMacros(initialMacros);
+    }
+}
+
+// The tool imports other macros while a recording runs: the core ends the recording. Whether
+// the window hears of it first (the Macros notice) or the user stops first, the keyboard
+// comes back and none of the imported macros gets the recorded steps.
+TEST_F(MacroRecordingTest, MacrosReplacedUnderARecordingGetNoneOfItsSteps) {
+    macros::UserMacroTable imported = initialMacros;
+    macros::SetMacroName(imported.records[0], u"imported one");
+    macros::SetMacroName(imported.records[1], u"imported two");
+    const std::filesystem::path file = home / "other.dat";
+    ASSERT_TRUE(macros::SaveUserMacros(file, imported).ok());
+    for (const bool heardFirst : {true, false}) {
+        SCOPED_TRACE(heardFirst ? "the notice first" : "Stop first");
+        driver->SetUserMacros(initialMacros);
+        QSignalSpy stopped(recording.get(), &MacroRecording::Stopped);
+        ASSERT_TRUE(recording->Start(*window, 1));
+        Press(kA, 10ms);
+        ASSERT_TRUE(driver->ImportMacros(file, driver::ImportTarget::Files).read.ok());
+        if (heardFirst) {
+            recording->FollowCore();
+        } else {
+            recording->Stop();
+        }
+        EXPECT_FALSE(recording->Active());
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+        EXPECT_EQ(stopped.count(), 1);
+        EXPECT_EQ(driver->UserMacros().records[1], imported.records[1]);
+        recording->FollowCore();
+        EXPECT_EQ(stopped.count(), 1) << "told once";
+
+        edit->clear();
+        Press(kA);
+        EXPECT_EQ(edit->text(), QStringLiteral("a")) << "keys are the widgets' again";
     }
 }
 

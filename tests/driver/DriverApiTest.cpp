@@ -12,6 +12,7 @@
 #include "device/VirtualMouse.h"
 #include "driver/MouseDriver.h"
 #include "macros/MacroFile.h"
+#include "macros/MacroRecorder.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/TempDir.h"
@@ -222,12 +223,13 @@ TEST_F(DriverApiTest, EachOperationTellsItsChangesWithNoLockHeld) {
         {"replace the macros",
          [](MouseDriver& d) { d.SetUserMacros(Macros(2, 30)); },
          {{ChangeKind::Macros, User}}},
-        {"store a recorded macro",
-         [](MouseDriver& d) { d.StoreUserMacro(1, macros::EmptyMacro()); },
-         {{ChangeKind::Macros, User}}},
-        {"store a recorded macro past the macros in use (refused)",
-         [](MouseDriver& d) { d.StoreUserMacro(2, macros::EmptyMacro()); },
+        {"record into a macro",
+         [](MouseDriver& d) { d.StoreRecording(*d.StartRecording(1), macros::EmptyMacro()); },
+         {{ChangeKind::Macros, User}, {ChangeKind::Macros, User}}},
+        {"record past the macros in use (refused)",
+         [](MouseDriver& d) { d.StartRecording(2); },
          {}},
+        {"select the current macro (no change)", [](MouseDriver& d) { d.SelectMacro(1); }, {}},
         {"apply", [](MouseDriver& d) { d.Apply(); }, {{ChangeKind::Applied, User}}},
         {"switch the language",
          [](MouseDriver& d) { d.SwitchLanguage(kChinese); },
@@ -636,9 +638,10 @@ TEST_F(DriverApiTest, ResetToDefaultsRebuildsProfilesAndMacrosThenApplies) {
                                          {ChangeKind::Applied, ChangeOrigin::User}}));
 }
 
-// A recording lands in its own macro only, which becomes the current one; an index not in
-// use stores nothing.
-TEST_F(DriverApiTest, StoringARecordedMacroTouchesOnlyThatMacro) {
+// A recording lands in its own macro only, which becomes the current one. Whatever replaces
+// the macros while it runs ends it, so its steps never go into the macro that holds its
+// index by then.
+TEST_F(DriverApiTest, ARecordingLandsInItsOwnMacroOrNowhere) {
     StartUp();
     driver->SetUserMacros(Macros(3, 30));
     macros::MacroRecord recorded = macros::EmptyMacro();
@@ -646,16 +649,79 @@ TEST_F(DriverApiTest, StoringARecordedMacroTouchesOnlyThatMacro) {
     recorded.stepCount = 1;
 
     for (int refused : {-1, 3, macros::kUserMacroCapacity})
-        EXPECT_FALSE(driver->StoreUserMacro(refused, recorded)) << refused;
+        EXPECT_FALSE(driver->StartRecording(refused)) << refused;
     EXPECT_EQ(driver->UserMacros().records, Macros(3, 30).records);
 
-    ASSERT_TRUE(driver->StoreUserMacro(1, recorded));
+    const auto ticket = driver->StartRecording(1);
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(driver->UserMacros().records[1], macros::RecordingStart(Macros(3, 30).records[1]));
+    EXPECT_FALSE(driver->DeleteMacro(0)) << "the later macros would move under the recording";
+    EXPECT_EQ(driver->NewMacro(u"added"), macros::NewMacroOutcome::Created);
+    EXPECT_TRUE(driver->SelectMacro(0));
+    EXPECT_TRUE(driver->RecordingRuns(*ticket)) << "nothing moved";
+    ASSERT_TRUE(driver->StoreRecording(*ticket, recorded));
+    EXPECT_FALSE(driver->StoreRecording(*ticket, recorded)) << "a recording is stored once";
     macros::UserMacroTable expected = Macros(3, 30);
     expected.records[1] = recorded;
     const macros::UserMacroTable table = driver->UserMacros();
-    EXPECT_EQ(table.records, expected.records);
-    EXPECT_EQ(table.macroCount, 3);
+    EXPECT_TRUE(
+        std::equal(table.records.begin(), table.records.begin() + 3, expected.records.begin()));
     EXPECT_EQ(table.currentMacro, 1);
+
+    const std::filesystem::path imported = home / "import.dat";
+    macros::SaveUserMacros(imported, Macros(3, 60));
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {
+        {"the tool's import", [&] { driver->ImportMacros(imported, ImportTarget::Files); }},
+        {"the window's import", [&] { driver->ImportMacros(imported, ImportTarget::Memory); }},
+        {"a table set as a whole", [&] { driver->SetUserMacros(Macros(3, 60)); }},
+        {"another recording", [&] { driver->StartRecording(0); }},
+        {"a reset", [&] { driver->ResetToDefaults(); }},
+        {"the files read again", [&] { driver->LoadState(); }},
+        {"the language switch", [&] { driver->SwitchLanguage(kChinese); }},
+    };
+    for (const auto& c : cases) {
+        driver->SetUserMacros(Macros(3, 30));
+        const auto running = driver->StartRecording(1);
+        ASSERT_TRUE(running) << c.what;
+        c.replace();
+        const macros::MacroRecord holder = driver->UserMacros().records[1];
+        EXPECT_FALSE(driver->RecordingRuns(*running)) << c.what;
+        EXPECT_FALSE(driver->StoreRecording(*running, recorded)) << c.what;
+        EXPECT_EQ(driver->UserMacros().records[1], holder) << c.what;
+    }
+}
+
+// An export writes the macros as they are once the folder's lock is held, never while
+// another writer holds it.
+TEST_F(DriverApiTest, AnExportOfTheMacrosWaitsForTheFolder) {
+    StartUp();
+    const std::filesystem::path file = home / "exported.dat";
+    base::FileResult result;
+    int exported = 0;
+    {
+        std::unique_lock busy(folderLock);
+        std::thread exporting([&] { result = driver->ExportMacros(file, &exported); });
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        driver->SetUserMacros(Macros(3, 30));
+        busy.unlock();
+        exporting.join();
+    }
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(exported, 3);
+    macros::UserMacroTable written;
+    NoNotifier quiet;
+    ASSERT_TRUE(macros::LoadUserMacros(file, written, quiet, kEnglish).ok());
+    EXPECT_EQ(written.macroCount, 3);
+    EXPECT_EQ(written.records[2], Macros(3, 30).records[2]);
+
+    // A file that cannot be written is named.
+    result = driver->ExportMacros(home / "no-folder" / "x.dat");
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.path.find("x.dat"), std::string::npos) << result.path;
 }
 
 // The tool's set changes the profile the mouse runs, where it is stored and on the mouse:

@@ -447,6 +447,7 @@ TEST(PaintPlan, ButtonSlotShowsTheFunctionOrMacroName) {
     };
     for (const Case& c : cases) {
         PaintState s = StateOn(Page::Main);
+        s.macroCount = 12;
         s.macroNames[0] = "Macro A";
         s.macroNames[11] = "Last";
         s.settings.buttonFunction[2] = c.code;
@@ -459,6 +460,32 @@ TEST(PaintPlan, ButtonSlotShowsTheFunctionOrMacroName) {
             EXPECT_EQ(label->text, c.want);
             EXPECT_EQ(label->align, TextAlign::LeftCentred);
         }
+    }
+}
+
+// A slot whose macro was deleted keeps its code; the name its old slot still holds is not
+// shown over it, as that slot plays nothing.
+TEST(PaintPlan, ButtonSlotPastTheMacrosInUseSaysItHasNone) {
+    struct Case {
+        base::Language language;
+        std::int32_t code;
+        const char* want;
+    };
+    const Case cases[] = {
+        {base::Language::English, 42, "Second"},
+        {base::Language::English, 43, "(no macro)"},
+        {base::Language::Chinese, 43, "（无宏）"},
+        {base::Language::English, 52, "(no macro)"},
+    };
+    for (const Case& c : cases) {
+        PaintState s = StateOn(Page::Main);
+        s.language = c.language;
+        s.macroCount = 2;
+        s.macroNames = {"First", "Second", "Deleted"};
+        s.settings.buttonFunction[2] = c.code;
+        const TextOp* label = TextIn(Texts(BuildPaintPlan(s, GridSkin())), "m27");
+        ASSERT_NE(label, nullptr) << c.code;
+        EXPECT_EQ(label->text, c.want) << c.code;
     }
 }
 
@@ -603,6 +630,7 @@ TEST(TextOrigin, CentresWithTruncatingDivision) {
 TEST(SetMacroState, CopiesNamesAsUtf8AndRepeatModes) {
     macros::UserMacroTable table;
     table.currentMacro = 2;
+    table.macroCount = 3;
     macros::SetMacroName(table.records[0], u"宏1");
     macros::SetMacroName(table.records[1], u"\U0001F600x");
     table.records[2].name[0] = 'A';
@@ -613,6 +641,7 @@ TEST(SetMacroState, CopiesNamesAsUtf8AndRepeatModes) {
     PaintState s;
     SetMacroState(s, table);
     EXPECT_EQ(s.currentMacro, 2);
+    EXPECT_EQ(s.macroCount, 3);
     EXPECT_EQ(s.macroNames[0], "宏1");
     EXPECT_EQ(s.macroNames[1], "\U0001F600x");
     EXPECT_EQ(s.macroNames[2], "A\uFFFDB");
