@@ -165,15 +165,20 @@ TEST_F(ProfileFileDialogsTest, EachDialogStartsInTheProgramFolderWithTheProfileF
     }
 }
 
-// A bare name gets ".ini"; importing the file into another profile restores every field,
-// in memory only: the current profile, config.ini and the mouse stay as they were.
+// A bare name gets ".ini", and the window is told the export was done; importing the file
+// into another profile restores every field, in memory only: the current profile,
+// config.ini and the mouse stay as they were.
 TEST_F(ProfileFileDialogsTest, ExportThenImportIntoAnotherProfileRestoresEveryField) {
     Start();
+    std::vector<skin::StatusNote> told;
+    dialogs_->SetDoneTeller([&told](const skin::StatusNote& note) { told.push_back(note); });
     Driver().ReplaceSettings(Other());
     WhenShown<QFileDialog>([](QFileDialog& d) { TypeAndAccept(d, QStringLiteral("mine")); });
     dialogs_->ExportProfile();
     const fs::path file = home_ / "mine.ini";
     ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(told,
+              (std::vector<skin::StatusNote>{{skin::DoneAction::ProfileExported, 0, "mine.ini"}}));
     const base::IniLoadResult written = base::LoadIniFile(file);
     ASSERT_TRUE(written.result.ok());
     EXPECT_TRUE(written.document.HasSection("Config7"));
@@ -267,6 +272,8 @@ TEST_F(ProfileFileDialogsTest, AFileThatCannotBeUsedIsToldAndChangesNothing) {
         }
         const std::string old = test::ReadBytes(file);
         const settings::DeviceSettings before = Driver().Settings();
+        int told = 0;
+        dialogs_->SetDoneTeller([&told](const skin::StatusNote&) { ++told; });
 
         QString text;
         QString buttons;
@@ -299,6 +306,7 @@ TEST_F(ProfileFileDialogsTest, AFileThatCannotBeUsedIsToldAndChangesNothing) {
         EXPECT_TRUE(buttons.contains(c.ok)) << buttons.toStdString();
         EXPECT_EQ(Driver().Settings(), before);
         EXPECT_EQ(test::ReadBytes(file), old);
+        EXPECT_EQ(told, 0) << "nothing was done";
     }
 }
 
