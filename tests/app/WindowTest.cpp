@@ -20,6 +20,7 @@
 
 #include "app/CTRQ_GMouseDlg.h"
 #include "app/DriverEvents.h"
+#include "app/MacroPageAdapter.h"
 #include "app/MessageBoxes.h"
 #include "app/TrayIcon.h"
 #include "app/WindowCommands.h"
@@ -104,6 +105,7 @@ class WindowTest : public ::testing::Test {
         std::string error;
         session_ = OpenWindowSession(options, notifier_, events_, error);
         ASSERT_TRUE(session_) << error;
+        if (hooksFor_) hooks = hooksFor_(session_->Driver());
         window_ = std::make_unique<CTRQ_GMouseDlg>(*session_, events_, notifier_, std::move(hooks));
         window_->SetUrlOpener([this](const QUrl& url) { opened_.push_back(url.toString()); });
     }
@@ -191,6 +193,8 @@ class WindowTest : public ::testing::Test {
     std::unique_ptr<session::DriverSession> session_;
     std::unique_ptr<CTRQ_GMouseDlg> window_;
     std::vector<QString> opened_;
+    // Makes the window's hooks once the core exists (they may need it).
+    std::function<WindowHooks(driver::MouseDriver&)> hooksFor_;
 };
 
 TEST_F(WindowTest, StartUpAppliesTheProfileAndShapesTheWindowFromTheMask) {
@@ -692,6 +696,35 @@ TEST_F(WindowTest, SaveImportAndExportActOnEveryPage) {
     ClickMain(mi::kExportProfile);
     EXPECT_EQ(asked, (std::vector<std::string>{"import", "export", "export"}));
     EXPECT_EQ(window_->Note(), (skin::StatusNote{skin::DoneAction::ProfileExported, 0, "fps.ini"}));
+}
+
+// The macro page's Save and Export say on the status line that they were done; an export
+// that fails says nothing there (its message box tells why).
+TEST_F(WindowTest, TheMacroPageSaysItsSaveAndExportWereDone) {
+    std::optional<fs::path> exportTo;
+    hooksFor_ = [this, &exportTo](driver::MouseDriver& driver) {
+        MacroFileChooser files;
+        files.saveFile = [&exportTo](QWidget*, const fs::path&) { return exportTo; };
+        WindowHooks hooks;
+        hooks.macroPage = std::make_unique<MacroPageAdapter>(driver, notifier_, files);
+        return hooks;
+    };
+    Start();
+    namespace ai = skin::advanceditem;
+    ClickMain(mi::kTabAdvanced);
+    Click(AdvancedCentre(ai::kSaveMacro));
+    EXPECT_EQ(window_->Note(), (skin::StatusNote{skin::DoneAction::MacroSaved, 0, {}}));
+    exportTo = home_ / "mine.dat";
+    Click(AdvancedCentre(ai::kExportMacros));
+    EXPECT_EQ(window_->Note(), (skin::StatusNote{skin::DoneAction::MacrosExported, 0, "mine.dat"}));
+    EXPECT_TRUE(fs::exists(home_ / "mine.dat"));
+
+    window_->SetNoteTime(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([this] { return window_->Note().action == skin::DoneAction::None; }));
+    exportTo = home_ / "no such folder" / "mine.dat";
+    Click(AdvancedCentre(ai::kExportMacros));
+    EXPECT_EQ(window_->Note().action, skin::DoneAction::None);
+    EXPECT_FALSE(notifier_.messages.empty());
 }
 
 // The status line's text as the next paint draws it: the one text under the strip.
