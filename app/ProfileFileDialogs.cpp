@@ -36,16 +36,12 @@ void ProfileFileDialogs::ImportProfile() {
         // As when the last Left Click is given away in the function menu: only on purpose.
         const QString name = QString::fromStdString(file->string());
         const QString question =
-            language == base::Language::English
-                ? QString(
-                      "The profile in %1 gives no button Left Click: the mouse could not "
-                      "click until another button gets it. Import it anyway?")
-                      .arg(name)
-                : QString(
-                      "%1 "
-                      "中的配置没有任何按键为左键：鼠标将无法点击，直到另一个按键设为左键。仍然导入"
-                      "吗？")
-                      .arg(name);
+            (language == base::Language::English
+                 ? QString("The profile in %1 gives no button Left Click: the mouse cannot click "
+                           "until another button gets it. Import it anyway?")
+                 : QString("%1 中的配置没有任何按键是左键：在另一个按键设为左键之前，"
+                           "鼠标无法点击。仍然导入吗？"))
+                .arg(name);
         if (!AskYesNo(window_, question, language)) return;
         result = driver_.ImportProfile(*file, driver::ImportTarget::Memory, true);
         if (!result.read.ok()) return TellProblem(window_, result.read, language);

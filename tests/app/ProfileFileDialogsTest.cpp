@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageBoxes.h"
 #include "app/ProfileFileDialogs.h"
 #include "base/IniFile.h"
 #include "device/VirtualMouse.h"
@@ -308,6 +309,41 @@ TEST_F(ProfileFileDialogsTest, AFileThatCannotBeUsedIsToldAndChangesNothing) {
         EXPECT_EQ(test::ReadBytes(file), old);
         EXPECT_EQ(told, 0) << "nothing was done";
     }
+}
+
+// An imported profile keeps the rules of the window's own edits: one that would leave no
+// button with Left Click is asked about first (No changes nothing), and values out of range
+// are brought into range and named in one box.
+TEST_F(ProfileFileDialogsTest, ImportWithoutLeftClickIsAskedAndValuesOutOfRangeAreNamed) {
+    Start();
+    const fs::path noLeft = home_ / "noleft.ini";
+    test::WriteBytes(noLeft, "[Config7]\r\nK0=2\r\nK1=3\r\nDPI_SET_EN0=1\r\n");
+    const settings::DeviceSettings before = Driver().Settings();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        AnswerNextQuestion(yes);
+        WhenShown<QFileDialog>(
+            [](QFileDialog& d) { TypeAndAccept(d, QStringLiteral("noleft.ini")); });
+        dialogs_->ImportProfile();
+        EXPECT_TRUE(LastQuestion().contains("gives no button Left Click"))
+            << LastQuestion().toStdString();
+        EXPECT_EQ(Driver().Settings().buttonFunction[0], yes ? 2 : before.buttonFunction[0]);
+    }
+
+    const fs::path wild = home_ / "wild.ini";
+    test::WriteBytes(wild, "[Config7]\r\nK0=1\r\nLED_STATUS=-2\r\nDPI_SET_EN0=1\r\n");
+    QString said;
+    WhenShown<QFileDialog>([&](QFileDialog& d) {
+        WhenShown<QMessageBox>([&](QMessageBox& box) {
+            said = BoxText(box);
+            box.accept();
+        });
+        TypeAndAccept(d, QStringLiteral("wild.ini"));
+    });
+    dialogs_->ImportProfile();
+    EXPECT_EQ(said.toStdString(),
+              wild.string() + ": values out of range were brought into range: LED_STATUS 254 -> 3");
+    EXPECT_EQ(Driver().Settings().ledStatus, 3);
 }
 
 }  // namespace
