@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -203,6 +204,35 @@ TEST_F(InstanceSocketTest, BytesThatAreNoMessageAreHandedOnToBeAnswered) {
         if (c.stopSending) ::shutdown(client.get(), SHUT_WR);
         EXPECT_EQ(ReadToEnd(client.get()), c.answer);
     }
+}
+
+// A reply given just before the listener goes still reaches its asker: a copy that ends
+// answers the requests it will not carry out ("nothing was changed") and then closes.
+TEST_F(InstanceSocketTest, RepliesGivenBeforeTheListenerGoesAreSent) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<Reply> pending;
+    std::string error;
+    auto socket = ListenForRequests(
+        path, LineLength,
+        [&](std::string, Reply reply) {
+            std::lock_guard lock(mutex);
+            pending = std::move(reply);
+            arrived.notify_all();
+        },
+        error);
+    ASSERT_NE(socket, nullptr) << error;
+    AskResult asked;
+    std::thread asker([&] { asked = Ask(path, "x\n", LineLength, milliseconds(10000)); });
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return pending.has_value(); });
+        (*pending)("ending\n");
+    }
+    socket.reset();
+    asker.join();
+    EXPECT_EQ(asked.outcome, AskOutcome::Answered);
+    EXPECT_EQ(asked.reply, "ending\n");
 }
 
 // The reply comes from another thread, later: in time it reaches the client; too late, the
