@@ -379,7 +379,14 @@ void MacroPage::ToggleRecording() {
         return;
     }
     EndEditing();
-    if (!recorder_->Start(*window_, std::max(nameList_->currentRow(), 0))) return;
+    const int target = std::max(nameList_->currentRow(), 0);
+    if (!recorder_->Start(*window_, target)) return;
+    // The core holds the macro emptied until the recording is stored; the step list shows
+    // the recorder's steps meanwhile.
+    SelectNameLine(target);
+    shownMacro_ = target;
+    shownRecord_ = driver_.UserMacros().records[static_cast<std::size_t>(target)];
+    shownLines_ = macros::StepListLines(shownRecord_).lines;
     // Another macro picked now would show its name over the recorded steps.
     nameList_->setEnabled(false);
     RecordingChanged();
