@@ -103,6 +103,8 @@ base::FileResult MouseDriver::SelectProfile(std::int32_t profile) {
     const base::FileResult result =
         settings::LoadProfile(services_.paths.ConfigPath(), profile, false, Language(), loaded);
     if (result.unreadable()) return result;  // nothing changes
+    // As at the start: nothing out of range reaches the mouse (LoadState).
+    const std::string changes = settings::BringIntoRange(loaded);
     {
         std::lock_guard lock(mutex_);
         currentProfile_ = profile;
@@ -110,6 +112,12 @@ base::FileResult MouseDriver::SelectProfile(std::int32_t profile) {
         savedSettings_ = loaded;
     }
     Tell(ChangeKind::Profile);
+    if (!changes.empty() && result.ok()) {
+        services_.notifier->ShowMessage(
+            settings::RangeNotice(services_.paths.ConfigPath().string() + " [" +
+                                      settings::ConfigSectionName(profile) + "]",
+                                  changes, Language()));
+    }
     return result;
 }
 

@@ -145,14 +145,16 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
     // to tell it in its place, driver/StartUp.h). Writes nothing and sends no change notice:
     // the caller reads the state after. A file that exists but cannot be read is not taken
     // for a missing one: its ReadFailed is returned and nothing changes (nothing should then
-    // be sent or saved).
+    // be sent or saved). Values of the profile out of range are brought into range
+    // (settings::BringIntoRange) and told the same way; the file keeps them until a save.
     base::FileResult LoadState(base::Notifier* missing = nullptr);
 
     // Init/VER_SEL as stored now, for work that starts before LoadState (fonts, pictures).
     base::Language StoredLanguage() const;
 
-    // Makes profile `profile` current (in memory) and loads it. Tells Profile. When the
-    // settings file cannot be read, returns why and changes nothing.
+    // Makes profile `profile` current (in memory) and loads it, its values brought into range
+    // (told through the notifier, as LoadState does). Tells Profile. When the settings file
+    // cannot be read, returns why and changes nothing.
     base::FileResult SelectProfile(std::int32_t profile);
 
     // Searches the mouse (see device::DeviceLink::FindMouse).

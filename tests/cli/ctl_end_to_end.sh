@@ -256,6 +256,14 @@ check "nor does show --json" grep -q '"current":true,"applied":false' \
 check "its apply sends the values in range" ini_is "$work/home/config.ini" Config6 LED_STATUS 3
 check "after the apply show calls it the mouse's" \
     test "$("$ctl" --home "$work/home" show | head -n1)" = "profile 1 (current, on the mouse)"
+# A profile of config.ini itself is brought into range as it is loaded, and named.
+sed -i '/^\[Config3\]/,/^\[/ s/^LED_STATUS=.*/LED_STATUS=9\r/' "$work/home/config.ini"
+"$ctl" --home "$work/home" "${vm[@]}" apply --profile 3 >/dev/null 2>"$work/err"
+check "apply of a profile out of range is done" test $? -eq 0
+check "naming what was brought into range" \
+    grep -qF "$work/home/config.ini [Config3]: values out of range were brought into range: LED_STATUS 9 -> 3" "$work/err"
+check "and saving it in range" ini_is "$work/home/config.ini" Config3 LED_STATUS 3
+"$ctl" --home "$work/home" "${vm[@]}" apply --profile 1 >/dev/null
 printf '[Config7]\r\nK0=2\r\nK1=3\r\nDPI_SET_EN0=1\r\n' >"$work/noleft.ini"
 refused "import-profile leaving no Left Click" 2 "gives no button Left Click; nothing was imported" \
     import-profile "$work/noleft.ini"
