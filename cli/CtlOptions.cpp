@@ -36,9 +36,9 @@ constexpr std::array<CommandInfo, 15> kCommands{{
     {"export-profile", Command::ExportProfile, "FILE", "",
      "write the current profile to FILE (section Config7)\n"},
     {"import-profile", Command::ImportProfile, "FILE", "[--force]",
-     "read FILE into the current profile and save it (not applied: apply sends it).\n"
-     "Values out of range are brought into range and named. A profile that leaves\n"
-     "no button with Left Click is refused unless --force\n"},
+     "read FILE into the current profile and save it (apply sends it to the\n"
+     "mouse). Values out of range are brought into range and named; a profile\n"
+     "that leaves no button with Left Click is refused unless --force\n"},
     {"export-macros", Command::ExportMacros, "FILE", "", "write the user macros to FILE\n"},
     {"import-macros", Command::ImportMacros, "FILE", "",
      "read FILE's macros and save them as the user macros\n"},
