@@ -96,6 +96,9 @@ check "running: the mirror saves the mouse's switch" \
 check "running: import-profile goes through run" test $? -eq 0
 check "running: and says so" grep -qF "imported $work/q.ini into profile 2" "$work/out"
 check "running: the profile is saved" ini_is "$work/home/config.ini" Config2 FIRE_TIME 99
+check "running: not applied: show does not call it the mouse's" \
+    test "$("$ctl" --home "$work/home" show | head -n1)" = "profile 2 (current)"
+check "running: nor does show --json" grep -q '"applied":false' <<<"$("$ctl" --home "$work/home" show --json)"
 sent="$(features "$log" | wc -l)"
 "$ctl" --home "$work/home" -q apply >"$work/out" 2>"$work/err"
 check "running: apply goes through run" test $? -eq 0
@@ -105,6 +108,8 @@ check "running: run's apply sends the imported fire time (99 ms: 12 units)" \
 check "running: and nothing beside it opened the mouse" \
     test "$(features "$log" | wc -l)" -eq $((sent + 14))
 check "running: the import is kept by the apply" ini_is "$work/home/config.ini" Config2 FIRE_TIME 99
+check "running: applied, show calls it the mouse's" \
+    test "$("$ctl" --home "$work/home" show | head -n1)" = "profile 2 (current, on the mouse)"
 "$ctl" --home "$work/home" show-window 2>"$work/err"
 check "running: show-window has no window to show" test $? -eq 1
 check "running: and says why" grep -qF 'trq-gmouse-ctl run holds the mouse and has no window' "$work/err"
