@@ -85,11 +85,11 @@ for entry in "${commands[@]}"; do
     export XDG_CONFIG_HOME="$work/$n/config"
     mkdir "$work/$n"
     echo "--- $command" >>"$log"
+    read -ra words <<<"$command"
     case "$command" in
         window) run_window ;;
         run) run_resident ;;
-        # shellcheck disable=SC2086 # the command's words
-        *) "$ctl" $command ;;
+        *) "$ctl" "${words[@]}" ;;
     esac >>"$log" 2>&1
     if [ "$makes" = makes ]; then
         check "$command: makes the user's folder" test -d "$XDG_CONFIG_HOME/trq-gmouse"
