@@ -132,6 +132,45 @@ TEST_F(EditableListTest, EachWayOfEndingKeepsOrDiscardsTheTypedText) {
     }
 }
 
+// The owner shows other lines while the editor is open (another macro, a new list): the
+// typed text belongs to none of them. The edit ends unkept and untold, and an Enter after it
+// changes nothing.
+TEST_F(EditableListTest, OtherLinesDropAnOpenEditUntold) {
+    struct Case {
+        const char* how;
+        std::function<void(EditableListTest&)> change;
+    };
+    const Case cases[] = {
+        {"cleared and filled again",
+         [](EditableListTest& t) {
+             t.list->clear();
+             t.list->addItems({"[↓]B", "    30ms", "[↑]B"});
+             t.list->setCurrentRow(1);
+         }},
+        {"a line taken", [](EditableListTest& t) { delete t.list->takeItem(0); }},
+        {"a line added", [](EditableListTest& t) { t.list->insertItem(0, "[↓]C"); }},
+        {"the owner discards it", [](EditableListTest& t) { t.list->DiscardEdit(); }},
+    };
+    for (const Case& c : cases) {
+        list->clear();
+        list->addItems({"[↓]A", "    120ms", "[↑]A"});
+        list->setCurrentRow(1);
+        list->setFocus();
+        list->RequestEdit();
+        ASSERT_TRUE(list->Editing()) << c.how;
+        Type("555");
+        events.clear();
+        c.change(*this);
+        EXPECT_FALSE(list->Editing()) << c.how;
+        const std::vector<std::string> shown = Lines();
+        QTest::keyClick(list->Editing() ? static_cast<QWidget*>(list->Editor()) : list,
+                        Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Lines(), shown) << c.how;
+        EXPECT_TRUE(events.empty()) << c.how;
+    }
+}
+
 TEST_F(EditableListTest, ScrollingKeepsTheText) {
     for (int i = 0; i < 40; ++i)
         list->addItem(QString::number(i));
