@@ -45,9 +45,11 @@ constexpr std::array<CommandInfo, 15> kCommands{{
     {"show", Command::Show, "", "[--profile N] [--json]",
      "print the current profile (or profile N) in words: each button's function,\n"
      "the DPI levels with the one in use, LED mode, speeds, fire interval\n"},
-    {"set", Command::Set, "NAME VALUE", "[--force]",
-     "change one setting of the profile on the mouse (the last applied) and save\n"
-     "it; a running copy sends it at once, leaving the window's edits alone.\n"
+    {"set", Command::Set, "NAME VALUE", "[--profile N] [--force]",
+     "change one setting of the profile on the mouse (the last applied), or of\n"
+     "profile N, and save it; a running copy sends it at once when it is the\n"
+     "profile on the mouse, leaving the window's edits alone and never switching\n"
+     "the mouse to another profile.\n"
      "NAME: K0..K6 (a function's name or code, see functions), dpi1..dpi4 (DPI),\n"
      "dpi1-enabled..dpi4-enabled (on, off), dpi-level (1..4), led (0..3),\n"
      "pointer-speed (0..9), wheel-speed (0..9), wheel-status (0, 1), fire-interval\n"
@@ -186,7 +188,7 @@ ParseResult ParseCtlOptions(const std::vector<std::string>& args) {
     }
     if (version) return Fail("--version goes alone");
     if (options.profile && !Takes(*command, "--profile")) {
-        return Fail("--profile goes with apply or show only");
+        return Fail("--profile goes with apply, show or set only");
     }
     if (options.json && !Takes(*command, "--json")) {
         return Fail("--json goes with status or show only");

@@ -223,7 +223,8 @@ class Dispatch {
     RemoteReply Set() {
         if (!Load()) return reply_;
         const int macroCount = driver_.UserMacros().macroCount;
-        const std::int32_t profile = driver_.AppliedProfile();
+        // Another profile only when named: it is saved, and sent only when the mouse runs it.
+        const std::int32_t profile = request_.profile.value_or(driver_.AppliedProfile());
         settings::SetOutcome outcome;
         bool first = true;
         const auto edit = [&](settings::DeviceSettings& s) {

@@ -43,7 +43,8 @@ _trq_gmouse_ctl() {
             status) own="--json" ;;
             apply) own="--profile" ;;
             show) own="--profile --json" ;;
-            set | import-profile) own="--force" ;;
+            set) own="--profile --force" ;;
+            import-profile) own="--force" ;;
         esac
         COMPREPLY=($(compgen -W "$shared $own" -- "$cur"))
         return

@@ -35,6 +35,10 @@ TEST(CtlOptions, AcceptsEveryCommandWithOptionsAnywhere) {
     EXPECT_EQ(set.options->value, "Back");
     EXPECT_TRUE(set.options->force);
     EXPECT_TRUE(set.options->quiet);
+    EXPECT_FALSE(set.options->profile);
+    const ParseResult setNamed = Parse({"set", "--profile", "3", "K6", "Mute"});
+    ASSERT_TRUE(setNamed.options) << setNamed.error;
+    EXPECT_EQ(setNamed.options->profile, 3);
 
     const ParseResult show = Parse({"show", "--json", "--profile", "4"});
     ASSERT_TRUE(show.options) << show.error;
@@ -75,7 +79,7 @@ TEST(CtlOptions, HelpForOneCommandOrAllAndTheVersion) {
         EXPECT_EQ(r.options->helpFor, c.helpFor) << c.args.front();
     }
     const std::string usage = CommandUsage("set");
-    EXPECT_NE(usage.find("usage: trq-gmouse-ctl [options] set NAME VALUE [--force]"),
+    EXPECT_NE(usage.find("usage: trq-gmouse-ctl [options] set NAME VALUE [--profile N] [--force]"),
               std::string::npos)
         << usage;
     EXPECT_NE(usage.find("Exit codes:"), std::string::npos);

@@ -157,6 +157,23 @@ TEST_F(RequestDispatchTest, SetChangesTheProfileOnTheMouseNotTheShownOne) {
     settings::LoadProfile(config, settings::kAppliedProfile, false, driver.Language(), stored);
     EXPECT_EQ(stored.buttonFunction[6], mute);
 
+    // A profile named with --profile is saved, and not sent: the mouse keeps profile 1.
+    RemoteRequest named = set;
+    named.profile = 2;
+    named.value = "Back";
+    const std::size_t sentBefore = copy.session->Virtual()->FeatureReports().size();
+    const RemoteReply namedReply = copy.Do(named);
+    EXPECT_EQ(namedReply.code, 0) << namedReply.err;
+    EXPECT_EQ(namedReply.out, "profile 2: K6 = Back (saved)\n");
+    EXPECT_EQ(copy.session->Virtual()->FeatureReports().size(), sentBefore);
+    EXPECT_EQ(driver.AppliedProfile(), 1);
+    EXPECT_EQ(settings::ReadCurrentProfile(config), 1);
+    settings::LoadProfile(config, 2, false, driver.Language(), stored);
+    EXPECT_EQ(stored.buttonFunction[6], *settings::FunctionByName("Back"));
+    EXPECT_EQ(stored.fireTime, profile2.fireTime) << "the shown edit is still not saved";
+    EXPECT_EQ(driver.Settings().buttonFunction[6], *settings::FunctionByName("Back"));
+    EXPECT_EQ(driver.Settings().fireTime, 77) << "the shown edit stays in the window";
+
     Copy alone(dir / "alone");
     const RemoteReply aloneReply = alone.Do(set);
     EXPECT_EQ(aloneReply.code, 0) << aloneReply.err;
