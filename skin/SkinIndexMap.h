@@ -13,7 +13,7 @@ namespace mainitem {
 // Common strip, shown and hover-tested on all three pages.
 inline constexpr int kSave = 0;
 inline constexpr int kProfileCaption = 1;  // "Profile", left of the profile buttons
-inline constexpr int kHide = 2;  // hide to the tray, dropping changes not applied
+inline constexpr int kHide = 2;            // hide to the tray, dropping changes not applied
 inline constexpr int kApply = 3;
 inline constexpr int kFirstProfile = 4;  // profile p (1..5) is item 3 + p
 inline constexpr int kLastProfile = 8;
