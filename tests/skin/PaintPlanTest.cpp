@@ -483,7 +483,8 @@ TEST(PaintPlan, ButtonSlotPastTheMacrosInUseSaysItHasNone) {
         s.macroCount = 2;
         s.macroNames = {"First", "Second", "Deleted"};
         s.settings.buttonFunction[2] = c.code;
-        const TextOp* label = TextIn(Texts(BuildPaintPlan(s, GridSkin())), "m27");
+        const auto texts = Texts(BuildPaintPlan(s, GridSkin()));
+        const TextOp* label = TextIn(texts, "m27");
         ASSERT_NE(label, nullptr) << c.code;
         EXPECT_EQ(label->text, c.want) << c.code;
     }
