@@ -89,7 +89,9 @@ void MacroPlayer::MarkReport() {
 
 bool MacroPlayer::Wait(std::chrono::milliseconds delay, std::stop_token stop) {
     const auto nominal = std::chrono::duration_cast<PlaybackClock::TimePoint::duration>(delay);
-    due_ = std::max(due_ + nominal, sentAt_ + nominal / 2);
+    // Later than the tolerance, the gap is kept from when the report really went.
+    if (sentAt_ - due_ > kLateTolerance) due_ = sentAt_;
+    due_ += nominal;
     return clock_.SleepUntil(due_, stop);
 }
 

@@ -4,14 +4,12 @@
 // real input. Each step is followed by its delay (at least kMinStepDelay); each repetition
 // ends with ReleaseAll.
 //
-// Pacing: the schedule is anchored once, when Play starts, and each step's delay (and each
-// ReleaseAll pause) is added to it, so a report goes out at the start plus the delays
-// before it, plus only the latest wake-up's lateness: send times and oversleeping never
-// pile up, however long the macro. A report that is late goes out at once, and the next
-// one keeps the schedule as long as that leaves it at least half its own delay after the
-// late one. A longer stall (the machine froze) moves the rest of the macro later instead:
-// the steps it missed are not fired in a burst, which would merge a key's press and
-// release into nothing the desktop sees.
+// Pacing: a step's delay is the gap the macro means (a key held, the pause between two
+// keys), so no report goes out sooner than its delay after the one before it really went
+// (less kLateTolerance). The schedule is anchored when Play starts and each delay is added to it,
+// so send times and small oversleeps (up to kLateTolerance) never pile up, however long the macro.
+// A report later than that moves the rest of the macro later by as much: the steps it missed are
+// neither fired in a burst nor given shorter gaps.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +25,8 @@ namespace trq::device {
 
 inline constexpr std::chrono::milliseconds kMinStepDelay{15};
 inline constexpr std::chrono::milliseconds kReleaseGap{10};  // before each ReleaseAll report
+// How late a report may go out and still leave the schedule where it was.
+inline constexpr std::chrono::milliseconds kLateTolerance{1};
 
 // Frees the first slot holding `code` by moving the later slots forward. The sixth slot is
 // cleared in every case, also when `code` was not held (so a seventh key that never found a

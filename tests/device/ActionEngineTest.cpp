@@ -93,19 +93,20 @@ std::vector<long long> SendTimes(RecordingHost& host) {
     return times;
 }
 
-TEST(ActionEngine, SlowSendsDoNotStretchTheSchedule) {
+TEST(ActionEngine, SlowSendsNeverShortenTheNextGap) {
     EngineRig rig;
     rig.host.sendCost = milliseconds(4);
     rig.host.userMacros = {MakeMacro({{4, kDown, 20}, {4, kUp, 0}}, 1, 2)};
     rig.Press(kK3);
-    // The second repetition is due when the first one's last report was: that send's 4 ms
-    // make its first step late, and the schedule takes them back at the next step.
-    EXPECT_EQ(SendTimes(rig.host), (std::vector<long long>{0, 20, 45, 55, 59, 75, 100, 110}));
+    // Within a repetition the sends' 4 ms are slept off. The second repetition's first step
+    // goes out when the first one's last send ends, 4 ms after its time: its 20 ms are kept
+    // from there, and the rest follows.
+    EXPECT_EQ(SendTimes(rig.host), (std::vector<long long>{0, 20, 45, 55, 59, 79, 104, 114}));
 }
 
-TEST(ActionEngine, LateWakeUpsDoNotAddUpOverALongMacro) {
+TEST(ActionEngine, LateWakeUpsWithinTheToleranceDoNotAddUpOverALongMacro) {
     constexpr int kSteps = 200;
-    constexpr long long kOversleep = 3;
+    constexpr long long kOversleep = kLateTolerance.count();
     EngineRig rig(milliseconds{kOversleep});
     std::vector<Step> steps;
     for (int i = 0; i < kSteps; ++i)
@@ -125,29 +126,37 @@ TEST(ActionEngine, LateWakeUpsDoNotAddUpOverALongMacro) {
     EXPECT_EQ(SendTimes(rig.host), expected);
 }
 
-TEST(ActionEngine, AStallMovesTheRestOfTheMacroLaterWithoutABurst) {
+TEST(ActionEngine, ALateStepMovesTheRestOfTheMacroLaterAndKeepsEveryGap) {
     struct Case {
         const char* what;
-        long long stallMs;  // how late the third sleep wakes
+        long long lateMs;  // how late the third sleep wakes
         std::vector<long long> times;
     };
     const Case cases[] = {
-        {"no stall", 0, {0, 20, 40, 60, 80, 110, 120}},
-        {"late by half the next delay: the schedule holds", 10, {0, 20, 40, 70, 80, 110, 120}},
-        {"a stall: the next step half its delay after the late one, then the schedule",
-         100,
-         {0, 20, 40, 160, 170, 200, 210}},
+        {"on time", 0, {0, 20, 40, 60, 80, 110, 120}},
+        {"late within the tolerance: the schedule holds", 1, {0, 20, 40, 61, 80, 110, 120}},
+        {"late by half the next delay: every later step as late",
+         10,
+         {0, 20, 40, 70, 90, 120, 130}},
+        {"a stall: no burst, the rest follows it", 100, {0, 20, 40, 160, 180, 210, 220}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EngineRig rig;
         rig.clock.onSleep = [&](int sleep) {
-            if (sleep == 2) rig.clock.Advance(milliseconds(c.stallMs));
+            if (sleep == 2) rig.clock.Advance(milliseconds(c.lateMs));
         };
         rig.host.userMacros = {MakeMacro(
             {{4, kDown, 20}, {4, kUp, 20}, {5, kDown, 20}, {5, kUp, 20}, {6, kDown, 20}})};
         rig.Press(kK3);
-        EXPECT_EQ(SendTimes(rig.host), c.times);
+        const std::vector<long long> times = SendTimes(rig.host);
+        EXPECT_EQ(times, c.times);
+        // No gap shorter than its delay (20 ms a step, 10 ms a release pause) after the
+        // report before it, less the tolerance.
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            const long long delay = i <= 5 ? 20 : 10;
+            EXPECT_GE(times[i] - times[i - 1], delay - kLateTolerance.count()) << i;
+        }
     }
 }
 
