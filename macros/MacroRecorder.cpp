@@ -67,7 +67,7 @@ RecordOutcome MacroRecorder::RecordKeyEvent(KeyMessage message, std::uint64_t ev
         held_ = {true, message.virtualKey, eventTime, arrived};
         return RecordOutcome::HeldBack;
     }
-    return Record(message, arrived);
+    return Record(message, arrived, eventTime);
 }
 
 RecordOutcome MacroRecorder::FlushRelease() {
@@ -78,10 +78,11 @@ RecordOutcome MacroRecorder::FlushRelease() {
 RecordOutcome MacroRecorder::RecordHeldRelease() {
     if (!held_.valid) return RecordOutcome::NotRecording;
     const StampedRelease release = std::exchange(held_, {});
-    return Record({false, release.virtualKey}, release.arrived);
+    return Record({false, release.virtualKey}, release.arrived, release.eventTime);
 }
 
-RecordOutcome MacroRecorder::Record(KeyMessage message, std::chrono::steady_clock::time_point at) {
+RecordOutcome MacroRecorder::Record(KeyMessage message, std::chrono::steady_clock::time_point at,
+                                    std::uint64_t eventTime) {
     if (!recording_) return RecordOutcome::NotRecording;
     if (haveLast_ && message == last_) return RecordOutcome::Repeated;
     if (recordStep_ >= kRecordStepLimit) {
@@ -107,7 +108,7 @@ RecordOutcome MacroRecorder::Record(KeyMessage message, std::chrono::steady_cloc
     record_.keys[static_cast<std::size_t>(slot)] = {VirtualKeyToUsage(message.virtualKey),
                                                     message.down ? kActionDown : kActionUp};
 
-    const std::uint16_t elapsed = ElapsedMsUntil(at);
+    const std::uint16_t elapsed = ElapsedMsUntil(at, eventTime);
     if (slot > 0) {
         SetStepDelay(record_, slot - 1, elapsed);
         SetStepDelay(record_, slot, kDefaultStepDelay);
@@ -119,14 +120,25 @@ RecordOutcome MacroRecorder::Record(KeyMessage message, std::chrono::steady_cloc
 }
 
 std::uint16_t MacroRecorder::ElapsedMs() {
-    return ElapsedMsUntil(now_());
+    return ElapsedMsUntil(now_(), 0);
 }
 
-std::uint16_t MacroRecorder::ElapsedMsUntil(std::chrono::steady_clock::time_point at) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(at - previous_);
+std::uint16_t MacroRecorder::ElapsedMsUntil(std::chrono::steady_clock::time_point at,
+                                            std::uint64_t eventTime) {
+    // The display's stamps say when the keys really went, whatever kept this program busy;
+    // they are 32-bit milliseconds that wrap. Stamps that run backwards are not believed.
+    const auto stamped =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(eventTime - previousEventTime_));
+    std::int64_t ms = 0;
+    if (eventTime != 0 && previousEventTime_ != 0 && stamped >= 0) {
+        ms = stamped;
+    } else {
+        // To the nearest millisecond: rounding down would shorten every delay.
+        ms = std::chrono::round<std::chrono::milliseconds>(at - previous_).count();
+    }
     previous_ = at;
-    return static_cast<std::uint16_t>(
-        std::clamp<std::chrono::milliseconds::rep>(elapsed.count(), 0, kMaxRecordedDelay));
+    previousEventTime_ = eventTime;
+    return static_cast<std::uint16_t>(std::clamp<std::int64_t>(ms, 0, kMaxRecordedDelay));
 }
 
 }  // namespace trq::macros

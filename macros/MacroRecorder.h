@@ -61,8 +61,8 @@ class MacroRecorder {
 
     // One key message, in the order the keys were pressed (after a release RecordKeyEvent
     // holds back). A recorded press or release is stored in the next step slot, and the time
-    // since the previous recorded step becomes that step's delay (capped at
-    // kMaxRecordedDelay); the new step's delay is the default 30 ms until the next one
+    // since the previous recorded step becomes that step's delay (to the nearest millisecond,
+    // capped at kMaxRecordedDelay); the new step's delay is the default 30 ms until the next one
     // arrives (the first step's stays 0).
     RecordOutcome RecordKeyMessage(KeyMessage message);
 
@@ -72,8 +72,9 @@ class MacroRecorder {
     // always mark such a pair (often not the first); so a stamped release is held back
     // (HeldBack) until the next message or FlushRelease(). A press of the same key with the
     // same stamp makes the pair a key repeat: neither is recorded (KeyRepeat). Anything else
-    // records the held-back release first, at the time it arrived, then goes on as
-    // RecordKeyMessage.
+    // records the held-back release first, then goes on as RecordKeyMessage. Between two
+    // stamped steps the delay is the difference of their stamps: when the keys went, not
+    // when this program got to them.
     RecordOutcome RecordKeyEvent(KeyMessage message, std::uint64_t eventTime);
     // Records the held-back release, if any, at the time it arrived; returns its outcome
     // (NotRecording when there is none). Stop does it too. Should the press of its pair
@@ -102,12 +103,17 @@ class MacroRecorder {
         std::chrono::steady_clock::time_point arrived;
     };
 
-    RecordOutcome Record(KeyMessage message, std::chrono::steady_clock::time_point at);
+    // `eventTime` 0: the message carries no display stamp.
+    RecordOutcome Record(KeyMessage message, std::chrono::steady_clock::time_point at,
+                         std::uint64_t eventTime = 0);
     RecordOutcome RecordHeldRelease();
-    std::uint16_t ElapsedMsUntil(std::chrono::steady_clock::time_point at);
+    // From the previous recorded step: by the display's stamps when both have one, else by
+    // the times they arrived.
+    std::uint16_t ElapsedMsUntil(std::chrono::steady_clock::time_point at, std::uint64_t eventTime);
 
     Clock now_;
     std::chrono::steady_clock::time_point previous_;
+    std::uint64_t previousEventTime_ = 0;  // the display's stamp of the previous step, or 0
 
     bool recording_ = false;
     int target_ = 0;

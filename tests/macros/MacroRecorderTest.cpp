@@ -212,6 +212,46 @@ TEST_F(RecorderTest, NewRecordingForgetsHeldKeysAndTheLastMessage) {
 // Key events stamped with the display's time. X repeats a held key as a release and a press
 // stamped alike, and the toolkit may leave that pair unmarked; a release is recorded only once
 // the next event shows it is no such pair, at the time it came.
+// The delay is when the keys went, not when the program got to them.
+TEST_F(RecorderTest, DelaysFollowTheDisplaysStampsElseTheNearestMillisecond) {
+    using std::chrono::microseconds;
+    struct Event {
+        microseconds pause;  // before the event arrives
+        KeyMessage message;
+        std::uint64_t stamp;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"a busy program gets three keys at once: the stamps keep their gaps",
+         {{microseconds(0), Down(kVkA), 5000},
+          {microseconds(40000), Down(kVkB), 5017},
+          {microseconds(100), Up(kVkA), 5045},
+          {microseconds(100), Up(kVkB), 5060}},
+         {"A/down/17", "B/down/28", "A/up/15", "B/up/30"}},
+        {"the display's clock wraps",
+         {{microseconds(0), Down(kVkA), 0xFFFFFFF0u}, {microseconds(500), Up(kVkA), 0x0Cu}},
+         {"A/down/28", "A/up/30"}},
+        {"unstamped: to the nearest millisecond, not down",
+         {{microseconds(0), Down(kVkA), 0},
+          {microseconds(29600), Up(kVkA), 0},
+          {microseconds(15400), Down(kVkB), 0}},
+         {"A/down/30", "A/up/15", "B/down/30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_.Start(3, named_);
+        for (const Event& event : c.events) {
+            now_ += event.pause;
+            recorder_.RecordKeyEvent(event.message, event.stamp);
+        }
+        EXPECT_EQ(Steps(), c.steps);
+    }
+}
+
 TEST_F(RecorderTest, StampedReleaseAndPressOfOneKeyAreARepeat) {
     using O = RecordOutcome;
     struct Event {
