@@ -23,6 +23,13 @@ bool SameButSwitches(settings::DeviceSettings a, settings::DeviceSettings b) {
     return a == b;
 }
 
+// What was brought into range in section Config<profile> of `config`, in one message.
+std::string ProfileRangeNotice(const std::filesystem::path& config, std::int32_t profile,
+                               const std::string& changes, base::Language language) {
+    return settings::RangeNotice(
+        config.string() + " [" + settings::ConfigSectionName(profile) + "]", changes, language);
+}
+
 }  // namespace
 
 MouseDriver::MouseDriver(DriverServices services)
@@ -60,9 +67,7 @@ base::FileResult MouseDriver::LoadState(base::Notifier* missing) {
         // Nothing out of range reaches the mouse, whichever way the file was written.
         if (const std::string changes = settings::BringIntoRange(loaded);
             !changes.empty() && read.ok()) {
-            messages.ShowMessage(settings::RangeNotice(
-                config.string() + " [" + settings::ConfigSectionName(profile) + "]", changes,
-                language));
+            messages.ShowMessage(ProfileRangeNotice(config, profile, changes, language));
         }
 
         macros::UserMacroTable user;
@@ -114,9 +119,7 @@ base::FileResult MouseDriver::SelectProfile(std::int32_t profile) {
     Tell(ChangeKind::Profile);
     if (!changes.empty() && result.ok()) {
         services_.notifier->ShowMessage(
-            settings::RangeNotice(services_.paths.ConfigPath().string() + " [" +
-                                      settings::ConfigSectionName(profile) + "]",
-                                  changes, Language()));
+            ProfileRangeNotice(services_.paths.ConfigPath(), profile, changes, Language()));
     }
     return result;
 }
@@ -556,13 +559,7 @@ ImportResult MouseDriver::ImportProfile(const std::filesystem::path& file, Impor
         if (target == ImportTarget::Files) {
             const auto [current, profile] = CurrentCopy();
             result.saved = settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
-            if (result.saved.ok()) {
-                KeepSaved(profile, current);
-                std::lock_guard lock(mutex_);
-                if (profile == appliedProfile_) {
-                    appliedStored_ = SameButSwitches(current, appliedSettings_);
-                }
-            }
+            if (result.saved.ok()) KeepSaved(profile, current);
         }
     }
     Tell(ChangeKind::Settings);
@@ -620,10 +617,6 @@ base::FileResult MouseDriver::SaveCurrentProfile() {
         const auto [current, profile] = CurrentCopy();
         saved = settings::SaveProfile(services_.paths.ConfigPath(), profile, current);
         if (saved.ok()) KeepSaved(profile, current);
-        std::lock_guard lock(mutex_);
-        if (saved.ok() && profile == appliedProfile_) {
-            appliedStored_ = SameButSwitches(current, appliedSettings_);
-        }
     }
     return saved;
 }
@@ -631,6 +624,7 @@ base::FileResult MouseDriver::SaveCurrentProfile() {
 void MouseDriver::KeepSaved(std::int32_t profile, const settings::DeviceSettings& saved) {
     std::lock_guard lock(mutex_);
     if (currentProfile_ == profile) savedSettings_ = saved;
+    if (appliedProfile_ == profile) appliedStored_ = SameButSwitches(saved, appliedSettings_);
 }
 
 ProfileEditResult MouseDriver::EditStoredProfile(
@@ -666,10 +660,10 @@ ProfileEditResult MouseDriver::EditStoredProfile(
         // The mouse's level and rate as it runs them, should it have switched meanwhile.
         stored = KeptProfile(profile, stored);
         result.saved = settings::SaveProfile(config, profile, stored);
+        if (result.saved.ok()) KeepSaved(profile, stored);
         if (result.saved.ok() && result.sent) {
             result.saved = settings::SaveProfile(config, settings::kAppliedProfile, sent);
         }
-        if (current) KeepSaved(profile, stored);
     }
     if (result.sent) {
         driver::SentSettings done = driver::ApplySettings(sent, sender_, *services_.desktop);

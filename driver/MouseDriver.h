@@ -390,7 +390,8 @@ class MouseDriver final : private device::EngineHost, private device::ReadHandle
         std::int32_t profile;
     };
     Current CurrentCopy() const;  // the settings and their profile number, taken together
-    // `saved` was written into Config<profile>: the saved state, when it is still current.
+    // `saved` was written into Config<profile>: the saved state, when it is still current,
+    // and whether the mouse runs what it holds, when it is the applied one.
     void KeepSaved(std::int32_t profile, const settings::DeviceSettings& saved);
     Current AppliedCopy() const;  // what the mouse runs, and its profile number
     // The saver's work: the switches into config.ini under the file lock, each with the live
