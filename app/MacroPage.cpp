@@ -196,6 +196,12 @@ bool MacroPage::ShowsCore() const {
     return table.currentMacro == shownMacro_ && StepLinesOf(table, shownMacro_) == shownLines_;
 }
 
+bool MacroPage::CaughtUp() {
+    if (ShowsCore()) return false;
+    MacrosChanged();
+    return true;
+}
+
 void MacroPage::ShowMacros(const macros::UserMacroTable& table, int line, bool showName) {
     EndEditing();
     std::vector<std::u16string> names = NamesOf(table);
@@ -273,10 +279,7 @@ void MacroPage::DeleteMacro() {
     if (!nameList_ || Recording() || nameList_->count() == 0) return;
     // The user chose from what the page shows: when that is out of date, they see the new
     // list first.
-    if (!ShowsCore()) {
-        MacrosChanged();
-        return;
-    }
+    if (CaughtUp()) return;
     const int line = nameList_->currentRow();
     if (!driver_.DeleteMacro(line)) return;
     ShowMacros(driver_.UserMacros(), line >= 1 ? line - 1 : 0, true);
@@ -284,10 +287,7 @@ void MacroPage::DeleteMacro() {
 
 void MacroPage::SaveMacroSettings() {
     if (!repeatCount_) return;
-    if (!ShowsCore()) {
-        MacrosChanged();
-        return;
-    }
+    if (CaughtUp()) return;
     const std::string text = repeatCount_->text().toStdString();
     const int typed = base::ParseIniInt(text, text.size());
     const std::uint16_t count = macros::RepeatCountFromText(text);
@@ -298,10 +298,7 @@ void MacroPage::SaveMacroSettings() {
 }
 
 void MacroPage::ToggleRepeatMode() {
-    if (nameList_ && !ShowsCore()) {
-        MacrosChanged();
-        return;
-    }
+    if (nameList_ && CaughtUp()) return;
     driver_.ToggleRepeatMode();
     const macros::UserMacroTable table = driver_.UserMacros();
     const int current = table.currentMacro;
@@ -374,10 +371,7 @@ void MacroPage::ToggleRecording() {
         RecordingStopped();
         return;
     }
-    if (!ShowsCore()) {
-        MacrosChanged();
-        return;
-    }
+    if (CaughtUp()) return;
     EndEditing();
     const int target = std::max(nameList_->currentRow(), 0);
     if (!recorder_->Start(*window_, target)) return;
@@ -469,10 +463,7 @@ void MacroPage::RunCommand(int id) {
     const std::optional<macros::StepCommand> command = macros::StepCommandOf(id);
     if (!command || Recording() || !stepList_) return;
     // The menu named a step of the macro shown when it opened.
-    if (!ShowsCore()) {
-        MacrosChanged();
-        return;
-    }
+    if (CaughtUp()) return;
     using Edit = driver::MouseDriver::StepEdit;
     switch (command->kind) {
         case macros::StepCommandKind::InsertBefore:
@@ -507,10 +498,7 @@ void MacroPage::ApplyEditedDelay() {
     if (!stepList_ || !nameList_) return;
     // The edit was of the macro shown; should the core hold other macros by now, the value
     // belongs to none of them.
-    if (!ShowsCore()) {
-        MacrosChanged();
-        return;
-    }
+    if (CaughtUp()) return;
     // The edited line itself decides: a delay line sets its step's delay; a key line's text
     // is not the record's to change, so the list only shows the record again.
     const int line = stepList_->currentRow();

@@ -140,6 +140,9 @@ class MacroPage : public QObject {
     // Whether the page shows the core's macros as they are now: the same names, and the
     // current macro's steps on the step list.
     bool ShowsCore() const;
+    // When the page does not show the core's macros, shows them and returns true: an action
+    // the user chose from what was shown is then not carried out.
+    bool CaughtUp();
     // An open delay edit is discarded and the step list's menu closed.
     void EndEditing();
     void RefreshStepList(int macro);
